@@ -1,0 +1,90 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace qv::app {
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "usage: qovlan [options]\n"
+         "  --headless            no window and no sound; fixed 1/60 s frames\n"
+         "  --frames N            stop after N frames\n"
+         "  --seed N              seed of the random generator (headless default: 1)\n"
+         "  --data-dir DIR        where the saved game lives (default: $XDG_DATA_HOME/qovlan)\n"
+         "  --scene NAME          first scene (default: FL-MainScreen)\n"
+         "  --trace               print one JSON object per line for scene loads, log lines, ...\n"
+         "  --script FILE         input events by frame, one JSON object per line\n"
+         "  --setting KEY=VALUE   override one entry of the settings file\n"
+         "  --help                this text\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--trace") {
+      o.trace = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      std::int64_t n = 0;
+      if (!parseNumber(v, n) || n < 0) {
+        error = "--frames needs a whole number of 0 or more, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      std::uint64_t n = 0;
+      if (!parseNumber(v, n)) {
+        error = "--seed needs a whole number of 0 or more, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.seed = n;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+      if (o.dataDir.empty()) {
+        error = "--data-dir needs a folder";
+        return std::nullopt;
+      }
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--script") {
+      if (!value(o.scriptFile)) return std::nullopt;
+    } else if (a == "--setting") {
+      if (!value(v)) return std::nullopt;
+      auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--setting needs KEY=VALUE, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace qv::app

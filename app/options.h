@@ -1,0 +1,30 @@
+// The command line of the game program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv::app {
+
+struct Options {
+  bool headless = false;
+  std::int64_t frames = -1;           // -1: until the player quits
+  std::optional<std::uint64_t> seed;  // headless runs default to 1
+  std::string dataDir;                // empty: the user's data folder
+  std::string scene = "FL-MainScreen";
+  bool trace = false;
+  std::string scriptFile;
+  std::vector<std::pair<std::string, std::string>> settings;
+  bool help = false;
+};
+
+/// Parses argv; on a bad option returns none and sets `error` to a one-line message.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+/// The usage text printed by --help.
+const char* usageText();
+
+}  // namespace qv::app

@@ -1,0 +1,97 @@
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace qv {
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::vector<std::pair<int, LogSink>> sinks;
+  int nextId = 1;
+  LogLevel stderrLevel = LogLevel::Warning;
+  bool stderrEnabled = true;
+};
+
+// The log is reached from worker threads too (HTTP, ads), hence the lock.
+LogState& state() {
+  static LogState s;
+  return s;
+}
+
+}  // namespace
+
+const char* logLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "debug";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "debug";
+}
+
+void logLine(LogLevel level, std::string_view text) {
+  std::vector<std::pair<int, LogSink>> sinks;
+  {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.stderrEnabled && level >= s.stderrLevel) {
+      std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()), text.data());
+    }
+    sinks = s.sinks;
+  }
+  for (auto& [id, sink] : sinks) sink(level, text);
+}
+
+void logDebug(std::string_view text) { logLine(LogLevel::Debug, text); }
+void logWarning(std::string_view text) { logLine(LogLevel::Warning, text); }
+void logError(std::string_view text) { logLine(LogLevel::Error, text); }
+
+int addLogSink(LogSink sink) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  int id = s.nextId++;
+  s.sinks.emplace_back(id, std::move(sink));
+  return id;
+}
+
+void removeLogSink(int id) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void setStderrLogLevel(LogLevel level) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.stderrLevel = level;
+}
+
+void setStderrLogEnabled(bool enabled) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.stderrEnabled = enabled;
+}
+
+LogCapture::LogCapture() {
+  sink_ = addLogSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+}
+
+LogCapture::~LogCapture() { removeLogSink(sink_); }
+
+bool LogCapture::has(LogLevel level, std::string_view text) const {
+  return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level && l.text == text; });
+}
+
+bool LogCapture::hasContaining(LogLevel level, std::string_view part) const {
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const Line& l) { return l.level == level && l.text.find(part) != std::string::npos; });
+}
+
+size_t LogCapture::count(LogLevel level) const {
+  return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level; }));
+}
+
+}  // namespace qv

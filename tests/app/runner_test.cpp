@@ -1,0 +1,131 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "app/runner.h"
+#include "platform/kvstore.h"
+#include "platform/singleton.h"
+
+namespace qv::app {
+namespace {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/qovlan-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+/// Runs the game in this process with its standard output captured.
+int runCaptured(const std::vector<std::string>& args, std::string& out) {
+  std::string error;
+  auto options = parseOptions(args, error);
+  if (!options) return -1;
+  std::ostringstream captured;
+  auto* old = std::cout.rdbuf(captured.rdbuf());
+  int code = runGame(*options);
+  std::cout.rdbuf(old);
+  out = captured.str();
+  resetAllSingletons();
+  return code;
+}
+
+std::vector<nlohmann::json> lines(const std::string& text) {
+  std::vector<nlohmann::json> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+TEST(Options, BadOptionsAreRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reasonPart;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "needs a value"},
+      {{"--frames", "-3"}, "--frames"},
+      {{"--frames", "ten"}, "--frames"},
+      {{"--seed", "x"}, "--seed"},
+      {{"--setting", "novalue"}, "KEY=VALUE"},
+      {{"--setting", "=v"}, "KEY=VALUE"},
+      {{"--fly"}, "unknown option --fly"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseOptions(c.args, error)) << c.args[0];
+    EXPECT_THAT(error, ::testing::HasSubstr(c.reasonPart));
+  }
+  std::string error;
+  auto o = parseOptions({"--headless", "--frames", "5", "--seed", "9", "--setting", "a.b=c=d", "--scene", "Game"}, error);
+  ASSERT_TRUE(o);
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->frames, 5);
+  EXPECT_EQ(o->seed, 9u);
+  EXPECT_EQ(o->scene, "Game");
+  EXPECT_EQ(o->settings[0], (std::pair<std::string, std::string>{"a.b", "c=d"}));
+}
+
+TEST(HeadlessRun, TracesSceneLoadsAndLogLinesAndFollowsTheScript) {
+  TempDir dir;
+  std::ofstream(dir.path / "script.jsonl") << "{\"frame\": 2, \"kind\": \"scene\", \"name\": \"Game\"}\n"
+                                              "# a comment\n"
+                                              "{\"frame\": 3, \"kind\": \"wave\"}\n"
+                                              "{\"frame\": 4, \"kind\": \"quit\"}\n";
+  std::string out;
+  int code = runCaptured({"--headless", "--trace", "--frames", "100", "--data-dir", (dir.path / "data").string(),
+                          "--script", (dir.path / "script.jsonl").string()},
+                         out);
+  EXPECT_EQ(code, 0);
+  auto events = lines(out);
+  ASSERT_EQ(events.size(), 3u) << out;
+  EXPECT_EQ(events[0], nlohmann::json({{"frame", 0}, {"kind", "scene"}, {"name", "FL-MainScreen"}}));
+  EXPECT_EQ(events[1], nlohmann::json({{"frame", 2}, {"kind", "scene"}, {"name", "Game"}}));
+  EXPECT_EQ(events[2]["kind"], "log");
+  EXPECT_EQ(events[2]["level"], "warning");
+  EXPECT_EQ(events[2]["frame"], 3);
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "data" / "prefs.db"));
+}
+
+TEST(HeadlessRun, BadScriptAndUnknownSceneExitWithTwo) {
+  TempDir dir;
+  std::ofstream(dir.path / "bad.jsonl") << "{\"frame\": 0, \"kind\": \"quit\"}\n";
+  std::string out;
+  EXPECT_EQ(runCaptured({"--headless", "--frames", "1", "--data-dir", dir.path.string(), "--script",
+                         (dir.path / "bad.jsonl").string()},
+                        out),
+            2);
+  EXPECT_EQ(runCaptured({"--headless", "--frames", "1", "--data-dir", dir.path.string(), "--script",
+                         (dir.path / "missing.jsonl").string()},
+                        out),
+            2);
+  EXPECT_EQ(runCaptured({"--headless", "--frames", "1", "--data-dir", dir.path.string(), "--scene", "Nowhere"}, out), 2);
+}
+
+TEST(HeadlessRun, GoingToTheBackgroundFlushesTheStore) {
+  TempDir dir;
+  {
+    Engine engine;
+    installStore(engine, dir.path.string());
+    prefs().setInt("_loser", 40);
+    engine.setApplicationPaused(true);
+    prefs().setInt("_loser", 41);  // after the flush: lost with the process
+    Singleton<KvStore>::reset();    // a kill: no orderly flush
+  }
+  Engine engine;
+  installStore(engine, dir.path.string());
+  EXPECT_EQ(prefs().getInt("_loser"), 40);
+  resetAllSingletons();
+}
+
+}  // namespace
+}  // namespace qv::app
