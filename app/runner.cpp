@@ -8,7 +8,9 @@
 
 #include "content/scenes/scenes.h"
 #include "platform/desktop/sqlite_store.h"
+#include "platform/desktop/sdl_input.h"
 #include "platform/desktop/window.h"
+#include "platform/headless/script_input.h"
 #include "platform/engine.h"
 #include "platform/kvstore.h"
 #include "platform/script.h"
@@ -94,6 +96,7 @@ int runGame(const Options& options) {
   if (!engine.hasScene(options.scene)) return fail(2, "unknown scene \"" + options.scene + "\"");
 
   ScriptRunner script;
+  registerScriptInput(script);
   if (!options.scriptFile.empty()) {
     if (!script.loadFile(options.scriptFile, error)) return fail(2, error);
     engine.addSystem(script);
@@ -108,6 +111,8 @@ int runGame(const Options& options) {
       if (error.empty()) error = "no display found";
       return fail(1, error + ": run `qovlan --headless`, or start it under `xvfb-run -a`");
     }
+    window->addEventListener(feedSdlInput);
+    openSdlControllers();
     engine.addSystem(*window);
   }
 

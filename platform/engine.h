@@ -542,6 +542,7 @@ class Engine {
   void applySceneLoad();
   void pruneDeadObjects();
   void callHook(Component& c, void (Component::*hook)(), const char* hookName);
+  void forEachSystem(const std::function<void(EngineSystem&)>& fn);
 
   std::unique_ptr<Clock> clock_;
   Time time_;

@@ -46,6 +46,8 @@ class ScriptRunner : public EngineSystem {
   /// Handles every event of this kind (replacing an earlier handler of it).
   void on(std::string kind, Handler handler);
   bool handles(std::string_view kind) const { return handlers_.count(std::string(kind)) > 0; }
+  /// Runs at the start of every frame, before that frame's events (a tap's release).
+  void onFrameStart(std::function<void(Engine&)> fn) { frameStart_.push_back(std::move(fn)); }
   size_t remaining() const { return events_.size() - next_; }
 
   void beginFrame(Engine& engine) override;
@@ -54,6 +56,7 @@ class ScriptRunner : public EngineSystem {
   std::vector<ScriptEvent> events_;
   size_t next_ = 0;
   std::map<std::string, Handler> handlers_;
+  std::vector<std::function<void(Engine&)>> frameStart_;
 };
 
 }  // namespace qv

@@ -311,7 +311,7 @@ void Engine::applySceneLoad() {
   componentDestroys_.clear();
   pruneDeadObjects();
   anyDestroyPending_ = false;
-  for (EngineSystem* s : systems_) s->sceneUnloaded(*this);
+  forEachSystem([&](EngineSystem& s) { s.sceneUnloaded(*this); });
   activeScene_ = name;
   {
     BuildScope scope(*this);
@@ -360,6 +360,12 @@ GameObject* Engine::instantiate(std::string_view name, Vec3 position, Quat rotat
 
 // ---------------------------------------------------------------------------------------------
 // Systems and the application
+
+void Engine::forEachSystem(const std::function<void(EngineSystem&)>& fn) {
+  // By index: a system may add another while it runs (that one joins from the next frame).
+  const size_t count = systems_.size();
+  for (size_t i = 0; i < count && i < systems_.size(); ++i) fn(*systems_[i]);
+}
 
 void Engine::addSystem(EngineSystem& system) {
   if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
@@ -417,7 +423,7 @@ void Engine::physicsSteps() {
       Component* c = components_[i];
       if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::fixedUpdate, "fixedUpdate");
     }
-    for (EngineSystem* s : systems_) s->physicsStep(*this, time_.fixedDeltaTime_);
+    forEachSystem([&](EngineSystem& s) { s.physicsStep(*this, time_.fixedDeltaTime_); });
     scheduler_->resumeWaiting(RoutineWait::Kind::PhysicsStep);
     time_.inPhysicsStep_ = false;
   }
@@ -450,7 +456,7 @@ void Engine::tick() {
   time_.time_ += time_.deltaTime_;
 
   // 1. Platform events and the main-thread dispatcher queue.
-  for (EngineSystem* s : systems_) s->beginFrame(*this);
+  forEachSystem([&](EngineSystem& s) { s.beginFrame(*this); });
   dispatcher_.runPending();
 
   // 2. Physics steps: hooks, simulation and triggers, routines waiting for a step.
@@ -470,7 +476,7 @@ void Engine::tick() {
   scheduler_->runDueCalls();
 
   // 5. Animation: state machines, animation events, root motion.
-  for (EngineSystem* s : systems_) s->animate(*this, time_.deltaTime_);
+  forEachSystem([&](EngineSystem& s) { s.animate(*this, time_.deltaTime_); });
 
   // 6. After-frame hooks.
   const size_t lateCount = components_.size();
@@ -480,7 +486,7 @@ void Engine::tick() {
   }
 
   // 7. Render.
-  for (EngineSystem* s : systems_) s->render(*this);
+  forEachSystem([&](EngineSystem& s) { s.render(*this); });
 
   // 8. Routines waiting for the end of the frame.
   scheduler_->resumeWaiting(RoutineWait::Kind::EndOfFrame);

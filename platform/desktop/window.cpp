@@ -50,6 +50,7 @@ void DesktopWindow::toggleFullscreen() {
 void DesktopWindow::beginFrame(Engine& engine) {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
+    for (auto& listener : listeners_) listener(engine, ev);
     switch (ev.type) {
       case SDL_QUIT:
         engine.quit();

@@ -1,11 +1,14 @@
 // The desktop window: SDL2 with an OpenGL context, its events, and the frame's presentation.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace qv {
 
@@ -28,11 +31,17 @@ class DesktopWindow : public EngineSystem {
   int height() const { return height_; }
   void toggleFullscreen();
 
+  /// Hands every SDL event of the frame to a listener too (keyboard and pad input, the UI's
+  /// pointer), in the order listeners were added.
+  using EventListener = std::function<void(Engine&, const SDL_Event&)>;
+  void addEventListener(EventListener listener) { listeners_.push_back(std::move(listener)); }
+
  private:
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   int width_ = 1280, height_ = 720;
   bool fullscreen_ = false;
+  std::vector<EventListener> listeners_;
 };
 
 }  // namespace qv

@@ -81,6 +81,7 @@ bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
 void ScriptRunner::on(std::string kind, Handler handler) { handlers_[std::move(kind)] = std::move(handler); }
 
 void ScriptRunner::beginFrame(Engine& engine) {
+  for (auto& fn : frameStart_) fn(engine);
   const std::int64_t frame = engine.time().frameCount();
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const ScriptEvent& ev = events_[next_++];
