@@ -1,0 +1,205 @@
+// qovlan-save: the save inspector for players and support. Turns the stored profile value into
+// JSON and back, and dumps any MS-NRBF stream. `qovlan-save --help` lists the commands.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/state/base64.h"
+#include "game/state/nrbf_reader.h"
+#include "game/state/profile_codec.h"
+#include "game/state/profile_json.h"
+#include "platform/desktop/sqlite_store.h"
+#include "platform/kvstore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOk = 0;
+constexpr int kBadInput = 1;
+constexpr int kBadUsage = 2;
+
+// The key of the key-value store that holds the profile.
+constexpr const char* kProfileKey = ".testArKit";
+
+const char kUsage[] =
+    "usage: qovlan-save COMMAND\n"
+    "\n"
+    "  decode                   read a Base64 save value on standard input, print the profile as JSON\n"
+    "  encode                   read the profile JSON on standard input, print the Base64 save value\n"
+    "  dump                     read any Base64 MS-NRBF stream on standard input, print its object graph\n"
+    "                           as JSON (no type is created)\n"
+    "  show [--data-dir DIR]    print the profile stored in the game's key-value store (key .testArKit)\n"
+    "                           of DIR, by default the game's data folder\n"
+    "\n"
+    "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "qovlan-save: %s (see qovlan-save --help)\n", problem.c_str());
+  return kBadUsage;
+}
+
+// The problem as one line of bounded length: text from a hostile stream must not break the
+// one-line promise or flood the terminal.
+std::string oneLine(const std::string& text) {
+  constexpr size_t kMax = 1000;
+  std::string out;
+  for (char c : text.substr(0, kMax)) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  if (text.size() > kMax) out += "...";
+  return out;
+}
+
+int badInput(const std::string& problem) {
+  std::fprintf(stderr, "qovlan-save: %s\n", oneLine(problem).c_str());
+  return kBadInput;
+}
+
+// The reader refuses streams past 16 MiB anyway; this bounds what is held before it gets to say so.
+constexpr size_t kMaxInput = 64u << 20;
+
+// All of standard input, or none when it is longer than kMaxInput.
+std::optional<std::string> readStdin() {
+  std::string text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    if (text.size() + n > kMaxInput) return std::nullopt;
+    text.append(buffer, n);
+  }
+  return text;
+}
+
+const char kInputTooLong[] = "standard input is longer than 64 MiB";
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+int decode() {
+  auto input = readStdin();
+  if (!input) return badInput(kInputTooLong);
+  std::string error;
+  auto user = qv::decodeProfile(*input, &error);
+  if (!user) return badInput(error);
+  print(qv::profileToJson(*user));
+  return kOk;
+}
+
+int encode() {
+  auto input = readStdin();
+  if (!input) return badInput(kInputTooLong);
+  std::string error;
+  auto user = qv::profileFromJson(*input, &error);
+  if (!user) return badInput(error);
+  print(qv::encodeProfile(*user));
+  return kOk;
+}
+
+int dump() {
+  auto input = readStdin();
+  if (!input) return badInput(kInputTooLong);
+  std::string error;
+  auto bytes = qv::base64Decode(*input, &error);
+  if (!bytes) return badInput(error);
+  auto graph = qv::nrbf::readNrbf(*bytes, &error);
+  if (!graph) return badInput(error);
+  auto json = qv::graphToJson(*graph, &error);
+  if (!json) return badInput(error);
+  print(*json);
+  return kOk;
+}
+
+// A copy of a store's files in a fresh temporary folder, removed again at the end.
+class StoreCopy {
+ public:
+  StoreCopy(const fs::path& dataDir, const std::string& fileName) {
+    std::string pattern = (fs::temp_directory_path() / "qovlan-save-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    dir_ = pattern;
+    std::error_code ec;
+    // The write-ahead log holds what has not been checkpointed into the file yet.
+    for (const char* suffix : {"", "-wal"}) {
+      fs::path from = dataDir / (fileName + suffix);
+      if (fs::exists(from)) fs::copy_file(from, dir_ / (fileName + suffix), ec);
+      if (ec) {
+        error_ = "cannot copy " + from.string() + ": " + ec.message();
+        return;
+      }
+    }
+  }
+  ~StoreCopy() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  StoreCopy(const StoreCopy&) = delete;
+  StoreCopy& operator=(const StoreCopy&) = delete;
+
+  const fs::path& dir() const { return dir_; }
+  /// Why the copy failed; empty when it worked.
+  std::string error() const { return dir_.empty() ? "cannot make a temporary folder" : error_; }
+
+ private:
+  fs::path dir_;
+  std::string error_;
+};
+
+int show(const std::vector<std::string>& args) {
+  std::string dataDir;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--data-dir" && i + 1 < args.size()) {
+      dataDir = args[++i];
+    } else {
+      return usage("show: unexpected argument " + args[i]);
+    }
+  }
+  if (dataDir.empty()) dataDir = qv::defaultDataDir();
+  const std::string fileName = "prefs.db";
+  const fs::path file = fs::path(dataDir) / fileName;
+  if (!fs::exists(file)) return badInput("no key-value store " + file.string());
+  // The store is read from a copy: opening it may create, repair or move files, and an inspector
+  // must leave the player's data exactly as it was.
+  StoreCopy copy(dataDir, fileName);
+  if (!copy.error().empty()) return badInput(copy.error());
+  qv::SqliteStore store(copy.dir().string(), fileName);
+  if (!store.hasKey(kProfileKey))
+    return badInput(std::string("no profile stored under ") + kProfileKey + " in " + file.string());
+  std::string error;
+  auto user = qv::decodeProfile(store.getString(kProfileKey), &error);
+  if (!user) return badInput("the stored profile is unreadable: " + error);
+  print(qv::profileToJson(*user));
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage("no command given");
+  const std::string command = args[0];
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return kOk;
+  }
+  if (command == "show") return show(rest);
+  if (!rest.empty()) return usage(command + ": unexpected argument " + rest[0]);
+  if (command == "decode") return decode();
+  if (command == "encode") return encode();
+  if (command == "dump") return dump();
+  return usage("unknown command " + command);
+}
