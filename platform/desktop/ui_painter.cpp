@@ -1,0 +1,278 @@
+#define GL_GLEXT_PROTOTYPES
+#include "platform/desktop/ui_painter.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+constexpr std::int64_t kTextLifetimeFrames = 300;
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string("UI shader: ") + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+/// Restores the GL state that painting changes.
+struct SavedState {
+  GLint program = 0, vao = 0, buffer = 0, texture = 0, activeTexture = 0;
+  GLint viewport[4] = {};
+  GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
+  GLboolean blend = 0, depth = 0, cull = 0, scissor = 0;
+  GLboolean depthMask = 1;
+  SavedState() {
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    blend = glIsEnabled(GL_BLEND);
+    depth = glIsEnabled(GL_DEPTH_TEST);
+    cull = glIsEnabled(GL_CULL_FACE);
+    scissor = glIsEnabled(GL_SCISSOR_TEST);
+  }
+  ~SavedState() {
+    auto set = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
+    set(GL_BLEND, blend);
+    set(GL_DEPTH_TEST, depth);
+    set(GL_CULL_FACE, cull);
+    set(GL_SCISSOR_TEST, scissor);
+    glDepthMask(depthMask);
+    glBlendFuncSeparate(blendSrcRgb, blendDstRgb, blendSrcAlpha, blendDstAlpha);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(activeTexture);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBindVertexArray(vao);
+    glUseProgram(program);
+  }
+};
+
+}  // namespace
+
+bool UiPainter::init(std::string& error) {
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+  if (!vs) return false;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("UI shader: ") + log;
+    glDeleteProgram(program);
+    return false;
+  }
+  program_ = program;
+  screenUniform_ = glGetUniformLocation(program_, "uScreen");
+  GLint saved = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &saved);
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  glUseProgram(static_cast<GLuint>(saved));
+
+  GLint savedVao = 0, savedBuffer = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &savedBuffer);
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glBindVertexArray(static_cast<GLuint>(savedVao));
+  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(savedBuffer));
+  vao_ = vao;
+  vbo_ = vbo;
+
+  RgbaImage white;
+  white.width = white.height = 1;
+  white.pixels = {255, 255, 255, 255};
+  white_ = uploadTexture(white, false);
+  return true;
+}
+
+UiPainter::~UiPainter() {
+  if (!program_) return;
+  for (auto& [key, line] : texts_) glDeleteTextures(1, &line.texture);
+  glDeleteTextures(1, &white_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+}
+
+const UiPainter::TextLine* UiPainter::textLine(const UiDrawItem& item) {
+  TextKey key{item.text, item.pixelSize, item.bold};
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    RgbaImage pixels;
+    TextLine line;
+    if (text_.render(item.text, item.pixelSize, item.bold, pixels)) {
+      line.texture = uploadTexture(pixels, false);
+      line.width = pixels.width;
+      line.height = pixels.height;
+    }
+    it = texts_.emplace(std::move(key), line).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void UiPainter::addQuad(std::uint32_t texture, const Rect& r, const Rect& uv, Color c, const UiDrawItem& item, float sx,
+                        float sy) {
+  int clip[4] = {0, 0, 0, 0};
+  if (item.clipped) {
+    clip[0] = static_cast<int>(std::floor(item.clip.x * sx));
+    clip[1] = static_cast<int>(std::floor(item.clip.y * sy));
+    clip[2] = static_cast<int>(std::ceil(item.clip.xMax() * sx)) - clip[0];
+    clip[3] = static_cast<int>(std::ceil(item.clip.yMax() * sy)) - clip[1];
+  }
+  const bool sameClip = !batches_.empty() && batches_.back().clipped == item.clipped &&
+                        (!item.clipped || std::equal(clip, clip + 4, batches_.back().clip));
+  if (batches_.empty() || batches_.back().texture != texture || !sameClip) {
+    Batch b{texture, static_cast<int>(vertices_.size()), 0, item.clipped, {clip[0], clip[1], clip[2], clip[3]}};
+    batches_.push_back(b);
+  }
+  const float x0 = r.x * sx, y0 = r.y * sy, x1 = r.xMax() * sx, y1 = r.yMax() * sy;
+  // v grows downwards in the picture: the top edge of the quad samples uv.y.
+  const float u0 = uv.x, u1 = uv.xMax(), vTop = uv.y, vBottom = uv.yMax();
+  const Vertex quad[6] = {
+      {x0, y0, u0, vBottom, c.r, c.g, c.b, c.a}, {x1, y0, u1, vBottom, c.r, c.g, c.b, c.a},
+      {x1, y1, u1, vTop, c.r, c.g, c.b, c.a},    {x0, y0, u0, vBottom, c.r, c.g, c.b, c.a},
+      {x1, y1, u1, vTop, c.r, c.g, c.b, c.a},    {x0, y1, u0, vTop, c.r, c.g, c.b, c.a},
+  };
+  vertices_.insert(vertices_.end(), quad, quad + 6);
+  batches_.back().count += 6;
+}
+
+void UiPainter::paint(const UiDrawList& list, int drawableW, int drawableH) {
+  if (!program_ || drawableW <= 0 || drawableH <= 0) return;
+  ++frame_;
+  vertices_.clear();
+  batches_.clear();
+  const float sx = list.screenSize.x > 0 ? static_cast<float>(drawableW) / list.screenSize.x : 1;
+  const float sy = list.screenSize.y > 0 ? static_cast<float>(drawableH) / list.screenSize.y : 1;
+  for (const UiDrawItem& item : list.items) {
+    if (item.kind == UiDrawItem::Kind::Quad) {
+      const std::uint32_t tex = item.sprite && item.sprite->texture ? item.sprite->texture : white_;
+      addQuad(tex, item.rect, item.uv, item.color, item, sx, sy);
+      continue;
+    }
+    const TextLine* line = textLine(item);
+    if (!line) continue;
+    // Whole pixels keep the glyphs sharp; the texture's top sits at the top of the line box.
+    const float left = std::round(item.rect.x), top = std::round(item.rect.yMax());
+    const Rect box{left, top - static_cast<float>(line->height), static_cast<float>(line->width),
+                   static_cast<float>(line->height)};
+    if (item.outlineWidth > 0 && item.outlineColor.a > 0) {
+      const float w = item.outlineWidth, d = item.outlineWidth * 0.7071f;
+      const Vec2 offsets[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+      for (Vec2 o : offsets)
+        addQuad(line->texture, {box.x + o.x, box.y + o.y, box.width, box.height}, {0, 0, 1, 1}, item.outlineColor, item,
+                sx, sy);
+    }
+    addQuad(line->texture, box, {0, 0, 1, 1}, item.color, item, sx, sy);
+  }
+
+  if (!vertices_.empty()) {
+    SavedState saved;
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(screenUniform_, static_cast<float>(drawableW), static_cast<float>(drawableH));
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches_) {
+      if (b.clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(b.clip[0], b.clip[1], std::max(0, b.clip[2]), std::max(0, b.clip[3]));
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    }
+  }
+  evictTexts();
+}
+
+void UiPainter::evictTexts() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastUsed > kTextLifetimeFrames) {
+      if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace qv

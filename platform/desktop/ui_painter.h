@@ -1,0 +1,67 @@
+// Paints the UI's draw list with OpenGL after the 3D pass: its own shader, vertex array,
+// textures for text lines and a white texture for plain quads. Sprites bring their own
+// textures (SpriteTextures).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/desktop/text_ttf.h"
+#include "platform/ui.h"
+
+namespace qv {
+
+class UiPainter {
+ public:
+  explicit UiPainter(const TtfText& text) : text_(text) {}
+  ~UiPainter();
+  UiPainter(const UiPainter&) = delete;
+  UiPainter& operator=(const UiPainter&) = delete;
+
+  /// Makes the GL objects; needs a current OpenGL 3.3 core context. False with a reason.
+  bool init(std::string& error);
+  bool ready() const { return program_ != 0; }
+
+  /// Draws the list over what is in the framebuffer, blended, without depth. The list's
+  /// pixels are mapped onto the drawable (they match when the UI's screen is the drawable).
+  /// GL state that it changes is put back afterwards.
+  void paint(const UiDrawList& list, int drawableW, int drawableH);
+
+  /// Text lines with a texture now (lines unused for a few seconds are dropped).
+  size_t cachedTextLines() const { return texts_.size(); }
+
+ private:
+  struct Vertex {
+    float x, y, u, v, r, g, b, a;
+  };
+  struct Batch {
+    std::uint32_t texture;
+    int first, count;
+    bool clipped;
+    int clip[4];
+  };
+  struct TextLine {
+    std::uint32_t texture = 0;
+    int width = 0, height = 0;
+    std::int64_t lastUsed = 0;
+  };
+  using TextKey = std::tuple<std::string, int, bool>;
+
+  const TextLine* textLine(const UiDrawItem& item);
+  void addQuad(std::uint32_t texture, const Rect& r, const Rect& uv, Color c, const UiDrawItem& item, float sx,
+               float sy);
+  void evictTexts();
+
+  const TtfText& text_;
+  std::uint32_t program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+  int screenUniform_ = -1;
+  std::vector<Vertex> vertices_;
+  std::vector<Batch> batches_;
+  std::map<TextKey, TextLine> texts_;
+  std::int64_t frame_ = 0;
+};
+
+}  // namespace qv
