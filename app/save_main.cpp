@@ -10,6 +10,7 @@
 
 #include "game/state/base64.h"
 #include "game/state/nrbf_reader.h"
+#include "game/state/prefstash_serialize.h"
 #include "game/state/profile_codec.h"
 #include "game/state/profile_json.h"
 #include "platform/desktop/sqlite_store.h"
@@ -33,8 +34,12 @@ const char kUsage[] =
     "  encode                   read the profile JSON on standard input, print the Base64 save value\n"
     "  dump                     read any Base64 MS-NRBF stream on standard input, print its object graph\n"
     "                           as JSON (no type is created)\n"
-    "  show [--data-dir DIR]    print the profile stored in the game's key-value store (key .testArKit)\n"
+    "  show [--data-dir DIR] [--unreadable] [--raw]\n"
+    "                           print the profile stored in the game's key-value store (key .testArKit)\n"
     "                           of DIR, by default the game's data folder\n"
+    "      --unreadable         the last stored profile the game could not read, which it set aside\n"
+    "                           under .testArKit.unreadable when it started over\n"
+    "      --raw                print the stored Base64 text as it is (for dump, or decode after a fix)\n"
     "\n"
     "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
 
@@ -160,9 +165,15 @@ class StoreCopy {
 
 int show(const std::vector<std::string>& args) {
   std::string dataDir;
+  std::string key = kProfileKey;
+  bool raw = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data-dir" && i + 1 < args.size()) {
       dataDir = args[++i];
+    } else if (args[i] == "--unreadable") {
+      key = Wux::PrefstashSerialize::unreadableKey(kProfileKey);
+    } else if (args[i] == "--raw") {
+      raw = true;
     } else {
       return usage("show: unexpected argument " + args[i]);
     }
@@ -176,11 +187,15 @@ int show(const std::vector<std::string>& args) {
   StoreCopy copy(dataDir, fileName);
   if (!copy.error().empty()) return badInput(copy.error());
   qv::SqliteStore store(copy.dir().string(), fileName);
-  if (!store.hasKey(kProfileKey))
-    return badInput(std::string("no profile stored under ") + kProfileKey + " in " + file.string());
+  if (!store.hasKey(key)) return badInput("no profile stored under " + key + " in " + file.string());
+  const std::string text = store.getString(key);
+  if (raw) {
+    print(text);
+    return kOk;
+  }
   std::string error;
-  auto user = qv::decodeProfile(store.getString(kProfileKey), &error);
-  if (!user) return badInput("the stored profile is unreadable: " + error);
+  auto user = qv::decodeProfile(text, &error);
+  if (!user) return badInput("the stored profile is unreadable: " + error + " (--raw prints it as stored)");
   print(qv::profileToJson(*user));
   return kOk;
 }

@@ -23,6 +23,9 @@ struct PlayerInfo {
   /// the three-hour revival window already ended a minute ago. playerId stays 0; whoever adds
   /// the record sets it.
   static PlayerInfo fresh(qv::DateTime now);
+  /// The same, dated by the game clock (TimeController, created if needed). The game makes its
+  /// records with this; a default-constructed record is only a blank for readers to fill.
+  static PlayerInfo fresh();
 
   friend bool operator==(const PlayerInfo&, const PlayerInfo&) = default;
 };
@@ -70,12 +73,27 @@ struct UserInfo {
   /// A new profile: fighter 1 owned and opponent 1 unlocked (records with playerId 0), both
   /// current, nothing beaten yet.
   static UserInfo fresh(qv::DateTime now);
+  /// The same, dated by the game clock.
+  static UserInfo fresh();
 
   /// If fighter `charId` has a record: not injured any more, with deadTime 181 minutes before
   /// `now`. Does not save.
   void revivePlayer(int charId, qv::DateTime now);
+  /// The same at the game clock's time.
+  void revivePlayer(int charId);
   /// Appends `charId` to lostEnemies unless it is already there. Does not save.
   void enemyLost(int charId);
+
+  // The opponent-unlock rule (user_info_ops.cpp): it reads the roster's opponents from
+  // GameStateManager and announces an unlock with an alert. Neither saves.
+
+  /// With n opponents beaten (n > 0), unlockEnemy(n - 1, charId); nothing before the first win.
+  void checkNShowUnlockEnemyMsg(int charId);
+  /// Unlocks the first opponent of the roster, from position `index` on, that has no record:
+  /// a new record under its id whose playerId is `charId` (the opponent whose defeat led to the
+  /// unlock), and the "Congratulations" alert. Nothing when every opponent from there on is
+  /// unlocked or `index` is outside the roster.
+  void unlockEnemy(int index, int charId);
 
   friend bool operator==(const UserInfo&, const UserInfo&) = default;
 };

@@ -32,12 +32,12 @@ void ModalAlert::show(const std::string& title, const std::string& message, cons
   Entry e;
   e.title = title;
   e.message = message;
-  // Android's order: the positive button on the right.
+  // As on phones: the positive button on the right.
   if (!cancelText.empty()) e.buttons.push_back({cancelText, std::move(onCancel), false});
   if (!okText.empty()) e.buttons.push_back({okText, std::move(onOk), true});
   stack_.push_back(std::move(e));
   pressedButton_ = pressedPointer_ = -1;
-  trace::emit("alert", {{"title", title}, {"message", message}, {"ok", okText}, {"cancel", cancelText}});
+  // The show line of --trace is written by the game's alert call, which knows the buttons' order.
   onShown(stack_.back());
 }
 

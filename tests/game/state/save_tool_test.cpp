@@ -135,6 +135,34 @@ TEST_F(SaveTool, ShowsTheProfileOfAStore) {
   EXPECT_FALSE(fs::exists(dir_ / "prefs.db-journal"));
 }
 
+TEST_F(SaveTool, ShowsTheProfileTheGameSetAside) {
+  Wux::UserInfo user = Wux::UserInfo::fresh({638'501'616'000'000'000, DateTimeKind::Local});
+  const std::string unreadable = encodeProfile(user).substr(0, 60);
+  {
+    SqliteStore store(dir_.string());
+    store.setString(".testArKit", encodeProfile(user));
+    store.flush();
+  }
+  ToolRun none = run("show --unreadable --data-dir " + dir_.string());
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no profile stored under .testArKit.unreadable"), std::string::npos) << none.err;
+  {
+    SqliteStore store(dir_.string());
+    store.setString(".testArKit.unreadable", unreadable);
+    store.flush();
+  }
+  ToolRun shown = run("show --unreadable --data-dir " + dir_.string());
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_EQ(shown.err.rfind("qovlan-save: the stored profile is unreadable: ", 0), 0u) << shown.err;
+  ToolRun raw = run("show --data-dir " + dir_.string() + " --unreadable --raw");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out, unreadable + "\n");
+  // The readable profile is still shown without the flag.
+  ToolRun current = run("show --data-dir " + dir_.string());
+  ASSERT_EQ(current.status, 0) << current.err;
+  EXPECT_EQ(current.out, profileToJson(user) + "\n");
+}
+
 TEST_F(SaveTool, KeepsErrorsOnOneLine) {
   // The error quotes the stream's bad decimal text, line break and all.
   std::vector<uint8_t> bytes =
