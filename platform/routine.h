@@ -8,6 +8,9 @@
 //   startRoutine(FadeOut(1.5f), "FadeOut");
 //
 // Pass parameters by value: a routine outlives the call that made it.
+//
+// Warning: g++ 12 destroys a lambda temporary inside a co_await expression twice. Keep such an
+// awaiter in a named variable:  qv::WaitAwaiter w = qv::waitUntil([call] {...}); co_await w;
 #pragma once
 
 #include <coroutine>
