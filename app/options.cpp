@@ -23,6 +23,10 @@ const char* usageText() {
          "  --trace               print one JSON object per line for scene loads, log lines, ...\n"
          "  --script FILE         input events by frame, one JSON object per line\n"
          "  --setting KEY=VALUE   override one entry of the settings file\n"
+         "  --notification-intent JSON\n"
+         "                        start as if the notification with this intent data was tapped\n"
+         "  --screenshot FILE     write the last frame (see --frames; default 1) as PNG, then\n"
+         "                        exit; fixed 1/60 s frames, and no display needed\n"
          "  --help                this text\n";
 }
 
@@ -71,6 +75,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--script") {
       if (!value(o.scriptFile)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+      if (o.screenshot.empty()) {
+        error = "--screenshot needs a file";
+        return std::nullopt;
+      }
+    } else if (a == "--notification-intent") {
+      if (!value(v)) return std::nullopt;
+      o.notificationIntent = v;
     } else if (a == "--setting") {
       if (!value(v)) return std::nullopt;
       auto eq = v.find('=');
@@ -83,6 +96,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (!o.screenshot.empty()) {
+    if (o.headless) {
+      error = "--screenshot draws the window: it does not go with --headless";
+      return std::nullopt;
+    }
+    if (o.frames == 0) {
+      error = "--screenshot needs at least one frame";
+      return std::nullopt;
+    }
+    if (o.frames < 0) o.frames = 1;
   }
   return o;
 }

@@ -18,6 +18,8 @@ struct Options {
   bool trace = false;
   std::string scriptFile;
   std::vector<std::pair<std::string, std::string>> settings;
+  std::optional<std::string> notificationIntent;  // start as if a notification with this intent data was tapped
+  std::string screenshot;             // a PNG of the last frame drawn, written before exiting
   bool help = false;
 };
 

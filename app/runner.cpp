@@ -7,9 +7,26 @@
 #include <random>
 
 #include "content/scenes/scenes.h"
+#include "game/state/game_state_manager.h"
+#include "platform/audio.h"
+#include "platform/desktop/audio_device.h"
+#include "platform/desktop/sprites_svg.h"
+#include "platform/desktop/text_ttf.h"
+#include "platform/desktop/ui_input.h"
+#include "platform/desktop/ui_painter.h"
+#include "platform/headless/alert_script.h"
+#include "platform/headless/audio_recorder.h"
+#include "platform/headless/ui_alert.h"
+#include "platform/ui.h"
+#include "platform/capture.h"
+#include "platform/desktop/analytics_files.h"
+#include "platform/desktop/http_curl.h"
+#include "platform/desktop/native_desktop.h"
 #include "platform/desktop/sqlite_store.h"
 #include "platform/desktop/sdl_input.h"
 #include "platform/desktop/window.h"
+#include "platform/headless/analytics_recorder.h"
+#include "platform/headless/native_recorder.h"
 #include "platform/headless/script_input.h"
 #include "platform/engine.h"
 #include "platform/kvstore.h"
@@ -67,10 +84,14 @@ int runGame(const Options& options) {
   if (!settings.loadFile(contentDir() + "/settings.json", error)) logWarning("Settings: " + error);
   for (const auto& [key, value] : options.settings) settings.set(key, value);
 
-  auto clock = options.headless ? std::unique_ptr<Clock>(std::make_unique<FixedClock>())
-                                : std::unique_ptr<Clock>(std::make_unique<SteadyClock>());
+  // A screenshot is of a given frame, so its frames are fixed and its run repeats like a
+  // headless one.
+  const bool screenshot = !options.screenshot.empty();
+  const bool fixedFrames = options.headless || screenshot;
+  auto clock = fixedFrames ? std::unique_ptr<Clock>(std::make_unique<FixedClock>())
+                           : std::unique_ptr<Clock>(std::make_unique<SteadyClock>());
   Engine engine(std::move(clock));
-  Random::global().setSeed(options.seed.value_or(options.headless ? 1 : std::random_device{}()));
+  Random::global().setSeed(options.seed.value_or(fixedFrames ? 1 : std::random_device{}()));
 
   int traceSink = 0;
   if (options.trace) {
@@ -91,12 +112,33 @@ int runGame(const Options& options) {
   // The store lives in the data folder; every quit and every trip to the background flushes it.
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   KvStore& store = installStore(engine, dataDir);
+  // HTTP and analytics: libcurl and event files on the desktop; headless runs stay offline (so
+  // they repeat exactly) and keep analytics in memory. `curl` outlives every request.
+  CurlGlobal curl;
+  if (options.headless) {
+    installHeadlessAnalytics();
+  } else {
+    installDesktopHttp();
+    installDesktopAnalytics(dataDir);
+  }
+  auto nativeRun = options.headless ? installHeadlessNativeServices(engine, options.notificationIntent)
+                                    : installDesktopNativeServices(engine, options.notificationIntent);
+
+  // The game state reaches the engine for its scene loads; the store is installed by now.
+  Wux::GameStateManager::setEngine(&engine);
+  // Sounds are synthesised from their recipes; the desktop plays them on the audio device.
+  AudioSystem::of(engine).loadClips(contentDir() + "/sounds");
+  if (options.headless)
+    HeadlessAudio::install(engine);
+  else
+    SdlAudioOutput::install(engine);
 
   content::registerAll(engine);
   if (!engine.hasScene(options.scene)) return fail(2, "unknown scene \"" + options.scene + "\"");
 
   ScriptRunner script;
   registerScriptInput(script);
+  registerAlertScript(script);
   if (!options.scriptFile.empty()) {
     if (!script.loadFile(options.scriptFile, error)) return fail(2, error);
     engine.addSystem(script);
@@ -104,21 +146,53 @@ int runGame(const Options& options) {
   StopSignalWatch stopWatch;
   engine.addSystem(stopWatch);
 
+  // The UI builds its draw list at the render step, before the window draws it.
+  UiSystem ui(engine);
+  engine.addSystem(ui);
+  if (options.headless) {
+    addSpriteFiles(engine.resources(), contentDir() + "/sprites");
+    installRecordingAlert();
+  }
+
   std::unique_ptr<DesktopWindow> window;
+  std::unique_ptr<TtfText> text;
+  std::unique_ptr<SpriteTextures> sprites;
+  std::unique_ptr<UiPainter> painter;
   if (!options.headless) {
+    // A screenshot needs no display: SDL's offscreen driver draws with EGL alone.
+    if (screenshot && !DesktopWindow::displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    DesktopWindow::Options windowOptions = DesktopWindow::optionsFrom(settings);
+    if (screenshot) windowOptions.vsync = false;
     window = std::make_unique<DesktopWindow>();
-    if (!DesktopWindow::displayAvailable() || !window->open(settings.get("app.product_name", "QOVLAN"), error)) {
+    if (!DesktopWindow::displayAvailable() ||
+        !window->open(settings.get("app.product_name", "QOVLAN"), windowOptions, error)) {
       if (error.empty()) error = "no display found";
       return fail(1, error + ": run `qovlan --headless`, or start it under `xvfb-run -a`");
     }
     window->addEventListener(feedSdlInput);
+    window->addEventListener([&ui](Engine&, const SDL_Event& event) { feedUiEvent(ui, event); });
     openSdlControllers();
+    text = std::make_unique<TtfText>();
+    ui.setTextMetrics(text.get());
+    sprites = std::make_unique<SpriteTextures>();
+    sprites->load(engine.resources(), contentDir() + "/sprites");
+    painter = std::make_unique<UiPainter>(*text);
+    if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
+    window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); });
+    syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window);
   }
 
   engine.loadScene(options.scene);
   engine.run(options.frames);
+  engine.shutdown();
   store.flush();
+  if (screenshot) {
+    // The last frame is drawn and not yet shown: that is what the picture is of.
+    RgbImage shot;
+    if (!captureScreen(shot)) return fail(1, "cannot read the screen");
+    if (!writePng(shot, options.screenshot, error)) return fail(1, error);
+  }
   return 0;
 }
 

@@ -442,6 +442,9 @@ class Engine {
   /// Runs frames until `frames` have passed or quit() was called.
   void run(std::int64_t frames);
   void quit() { quitRequested_ = true; }
+  /// Tears the scene down now (onDisable, then onDestroy, for every object), while the
+  /// systems and services that components talk to still exist. The destructor does it too.
+  void shutdown();
   bool quitRequested() const { return quitRequested_; }
 
   Time& time() { return time_; }

@@ -94,11 +94,18 @@ Engine::Engine(std::unique_ptr<Clock> clock)
       scheduler_(std::make_unique<Scheduler>(*this)) {}
 
 Engine::~Engine() {
-  // Tear down as a scene unload would, so that components can unsubscribe from static events.
-  for (auto& o : objects_)
-    if (!o->transform_.parent()) destroy(*o);
-  for (int pass = 0; pass < 8 && anyDestroyPending_; ++pass) finishFrame();
+  shutdown();
   scheduler_.reset();
+}
+
+void Engine::shutdown() {
+  // Tear down as a scene unload would, so that components can unsubscribe from static events.
+  for (int pass = 0; pass < 8 && !objects_.empty(); ++pass) {
+    for (auto& o : objects_)
+      if (!o->transform_.parent()) destroy(*o);
+    finishFrame();
+  }
+  systems_.clear();
 }
 
 Engine::BuildScope::BuildScope(Engine& e) : engine(e) { ++engine.buildDepth_; }

@@ -1,45 +1,123 @@
 #include "platform/desktop/window.h"
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include "platform/render.h"
+#include "platform/settings.h"
 
 namespace qv {
+namespace {
+
+bool switchOn(const Settings& settings, std::string_view key, bool def) {
+  auto value = settings.find(key);
+  if (!value) return def;
+  return !(*value == "0" || *value == "off" || *value == "false" || *value == "no");
+}
+
+/// Under the leak checker the graphics driver stays mapped until the process ends. Otherwise it
+/// is unloaded on the way out, and the leaks inside it are reported from an unknown module that
+/// tests/lsan.supp cannot name.
+void keepGraphicsDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        for (std::string_view part : {"_dri", "gallium", "LLVM", "mesa", "glapi", "GLdispatch", "libEGL", "libGLX"})
+          if (name.find(part) != std::string_view::npos) {
+            static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+            break;
+          }
+        return 0;
+      },
+      &names);
+  // The handles are kept on purpose: with RTLD_NODELETE nothing loaded is ever unmapped.
+  for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+}  // namespace
+
+DesktopWindow::Options DesktopWindow::optionsFrom(const Settings& settings) {
+  Options o;
+  o.vsync = switchOn(settings, "render.vsync", true);
+  o.overlays = switchOn(settings, "render.overlays", true);
+  if (settings.get("render.fxaa", "auto") != "auto")
+    o.smoothing = switchOn(settings, "render.fxaa", true) ? GlRenderer::Smoothing::On : GlRenderer::Smoothing::Off;
+  o.samples = static_cast<int>(settings.getNumber("render.msaa", 0));
+  return o;
+}
 
 bool DesktopWindow::displayAvailable() {
   return std::getenv("SDL_VIDEODRIVER") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-bool DesktopWindow::open(const std::string& title, std::string& error) {
+bool DesktopWindow::open(const std::string& title, const Options& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display found (") + SDL_GetError() + ")";
     return false;
   }
+  videoStarted_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  width_ = options.width;
+  height_ = options.height;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
   if (!window_) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")";
+    close();
     return false;
   }
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
     error = std::string("no OpenGL 3.3 context (") + SDL_GetError() + ")";
+    close();
     return false;
   }
-  SDL_GL_SetSwapInterval(1);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  keepGraphicsDriverLoaded();
+  renderer_ = std::make_unique<GlRenderer>();
+  if (!renderer_->init({options.samples, options.smoothing, options.overlays}, error)) {
+    error = "the renderer cannot start: " + error;
+    close();
+    return false;
+  }
+  int w = 0, h = 0;
+  drawableSize(w, h);
+  setScreenSize(w, h);
+  setScreenReader(&reader_);
   return true;
 }
 
-DesktopWindow::~DesktopWindow() {
+void DesktopWindow::close() {
+  if (window_ && gl_) setScreenReader(nullptr);
+  renderer_.reset();  // its buffers go while the context is still there
   if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
   if (window_) SDL_DestroyWindow(window_);
-  if (window_ || gl_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  gl_ = nullptr;
+  window_ = nullptr;
+  videoStarted_ = false;
+}
+
+DesktopWindow::~DesktopWindow() { close(); }
+
+void DesktopWindow::drawableSize(int& width, int& height) const {
+  width = height = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
 void DesktopWindow::toggleFullscreen() {
@@ -47,10 +125,25 @@ void DesktopWindow::toggleFullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+int DesktopWindow::addEventListener(std::function<void(Engine&, const SDL_Event&)> listener) {
+  listeners_.push_back({nextListener_, std::move(listener)});
+  return nextListener_++;
+}
+
+void DesktopWindow::removeEventListener(int id) {
+  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+void DesktopWindow::present() {
+  if (!framePending_ || !window_) return;
+  framePending_ = false;
+  SDL_GL_SwapWindow(window_);
+}
+
 void DesktopWindow::beginFrame(Engine& engine) {
+  present();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
-    for (auto& listener : listeners_) listener(engine, ev);
     switch (ev.type) {
       case SDL_QUIT:
         engine.quit();
@@ -62,7 +155,8 @@ void DesktopWindow::beginFrame(Engine& engine) {
         engine.setApplicationPaused(false);
         break;
       case SDL_KEYDOWN:
-        if (ev.key.keysym.sym == SDLK_F11 || (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)))
+        if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_F11 ||
+                               (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT))))
           toggleFullscreen();
         break;
       case SDL_WINDOWEVENT:
@@ -77,16 +171,24 @@ void DesktopWindow::beginFrame(Engine& engine) {
       default:
         break;
     }
+    // By index: a listener may add or remove listeners.
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+      auto fn = listeners_[i].fn;
+      fn(engine, ev);
+    }
   }
+  // Cameras see the drawable's proportions from the first hook of the frame on.
+  int w = 0, h = 0;
+  drawableSize(w, h);
+  setScreenSize(w, h);
 }
 
-void DesktopWindow::render(Engine&) {
+void DesktopWindow::render(Engine& engine) {
+  if (!renderer_) return;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  glViewport(0, 0, w, h);
-  glClearColor(0x1b / 255.0f, 0x1f / 255.0f, 0x3b / 255.0f, 1.0f);  // the menus' night blue
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  SDL_GL_SwapWindow(window_);
+  drawableSize(w, h);
+  renderer_->draw(engine, w, h);
+  framePending_ = true;
 }
 
 }  // namespace qv

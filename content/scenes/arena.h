@@ -1,0 +1,19 @@
+// The arena the fights take place in: a wooden courtyard floor between two gatehouse walls, a
+// low fence with lanterns behind it, and distant hills under a dusk sky.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace qv::content {
+
+/// The floor's extent along the fighting line (x) and in depth (z); its top is at y = 0.
+struct ArenaSize {
+  float halfLength = 9;
+  float halfDepth = 3;
+};
+
+/// Builds the arena's objects into the current scene under one root object named "Arena" (layer
+/// "Environment") and returns it.
+GameObject& buildArena(Engine& engine, ArenaSize size = {});
+
+}  // namespace qv::content

@@ -1,0 +1,70 @@
+#include "content/templates/combat_templates.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/scenes/showcase_fighter.h"
+#include "content/templates/fighter_body.h"
+#include "content/templates/touch_screen_controls.h"
+#include "game/combat/units/health_system.h"
+#include "game/combat/units/unit_animator.h"
+#include "game/combat/units/unit_state.h"
+#include "platform/animation.h"
+#include "platform/render.h"
+
+namespace qv::content {
+namespace {
+
+/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's
+/// source.
+std::string contentFolder() {
+  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
+  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+}  // namespace
+
+GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buildName) {
+  auto content = FighterAnimation::load(engine, contentFolder());
+  if (!content) return nullptr;
+  const bool player = side == FighterSide::Player;
+  return &engine.build([&]() -> GameObject& {
+    GameObject& root = engine.createObject(player ? "Player" : "Enemy");
+    root.setTag(player ? "Player" : "Enemy");
+    if (player) root.addComponent<UnitState>();
+    root.addComponent<HealthSystem>();
+    addFighterBody(root);
+    // The opponent starts facing Left (+1): it looks along world -z, towards the player.
+    if (!player) root.transform().localRotation = Quat::axisAngle(Vec3::up(), 180);
+
+    GameObject& model = engine.createObject("Model", &root.transform());
+    BuiltRig rig;
+    setUpFighterModel(model, *content, buildName, &rig);
+    dressFighter(rig, fighterLook(buildName));
+    auto& bridge = model.addComponent<UnitAnimator>();
+    bridge.HitEffect = "HitEffect";
+    bridge.DefendEffect = "BlockEffect";
+    bridge.DustEffectLand = "DustEffect";
+    bridge.DustEffectJump = "DustEffect";
+
+    root.setLayerRecursively(player ? Layers::Player : Layers::Enemy);
+    return root;
+  });
+}
+
+void registerCombatTemplates(Engine& engine) {
+  registerEffectTemplates(engine);
+  engine.registerTemplate(std::string(kPlayerFighterTemplate), [](Engine& e) -> GameObject& {
+    if (GameObject* f = buildFighter(e, FighterSide::Player, "Kai")) return *f;
+    return e.createObject("Player");  // no animation content: an empty stand-in, already logged
+  });
+  engine.registerTemplate(std::string(kEnemyFighterTemplate), [](Engine& e) -> GameObject& {
+    if (GameObject* f = buildFighter(e, FighterSide::Enemy, "Ronin")) return *f;
+    return e.createObject("Enemy");
+  });
+  engine.registerTemplate(std::string(kTouchScreenControlsTemplate),
+                          [](Engine& e) -> GameObject& { return buildTouchScreenControls(e); });
+}
+
+}  // namespace qv::content

@@ -1,0 +1,48 @@
+// What the animation bridge reaches on a unit's logic and on what it spawns. The player's combat
+// component, the enemy's AI and the projectile implement these, so that the bridge can call
+// them without knowing their whole classes.
+#pragma once
+
+#include <string>
+
+#include "game/combat/units/damage_object.h"
+#include "game/combat/units/unit_types.h"
+#include "platform/engine.h"
+
+/// The player's combat side (PlayerCombat).
+class PlayerCombatLink {
+ public:
+  virtual ~PlayerCombatLink() = default;
+  /// End of an action.
+  virtual void Ready() = 0;
+  /// Hit test of the current attack at its impact frame.
+  virtual void CheckForHit() = 0;
+  /// The facing used for attacks (currentDirection).
+  virtual DIRECTION linkDirection() const = 0;
+  /// The bone that carries a held weapon and the projectile spawn point (weaponBone), or none.
+  virtual qv::Transform* linkWeaponBone() const = 0;
+  /// The damage record of the held weapon (currentWeapon.damageObject), or none.
+  virtual const DamageObject* linkWeaponDamage() const = 0;
+};
+
+/// The enemy's decision side (EnemyAI).
+class EnemyAILink {
+ public:
+  virtual ~EnemyAILink() = default;
+  virtual void Ready() = 0;
+  virtual void CheckForHit() = 0;
+};
+
+/// A fired projectile (Projectile).
+class ProjectileLink {
+ public:
+  virtual ~ProjectileLink() = default;
+  virtual void linkSetDirection(DIRECTION direction) = 0;
+  virtual void SetDamage(const DamageObject& damage) = 0;
+};
+
+/// Marks where a unit's projectiles appear: an empty component on a child of the weapon bone.
+class ProjectileSpawnPos : public qv::Component {
+ public:
+  std::string typeName() const override { return "ProjectileSpawnPos"; }
+};

@@ -1,0 +1,17 @@
+#include "platform/core/native_run.h"
+
+#include "platform/native_services.h"
+#include "platform/notifications.h"
+#include "platform/singleton.h"
+
+namespace qv {
+
+NativeRun::~NativeRun() {
+  for (auto& system : systems_) engine_.removeSystem(*system);
+  // The services may point at the systems (a toast): they go first.
+  Singleton<NativeServices>::reset();
+  Singleton<NotificationService>::reset();
+  systems_.clear();
+}
+
+}  // namespace qv

@@ -1,0 +1,566 @@
+#include "platform/desktop/gl_renderer.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/desktop/gl_mesh.h"
+
+namespace qv {
+namespace {
+
+// The light of every scene: a warm low sun from the top left of the screen and a little in front,
+// as the sprites are lit; the sky fills the shade from above, the floor bounces a little back.
+const Vec3 kLightDirection = Vec3{0.5f, 0.85f, 0.55f}.normalized();
+const Vec3 kLightColor{0.96f, 0.86f, 0.74f};
+const Vec3 kSkyAmbient{0.58f, 0.50f, 0.56f};
+const Vec3 kGroundAmbient{0.40f, 0.29f, 0.25f};
+// Distant things fade towards the dusk haze.
+const Vec3 kHazeColor{0.90f, 0.52f, 0.38f};
+constexpr float kHazeStart = 14, kHazeEnd = 60, kHazeMax = 0.45f;
+const Color kShadowColor = Color::hex(0x24120a);
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec3 vWorld;
+out float vT;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vT = clamp(aPos.y + 0.5, 0.0, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in float vT;
+uniform vec4 uColor;
+uniform vec4 uTop;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uHaze;
+uniform vec3 uHazeRange;
+out vec4 fragColor;
+void main() {
+  vec4 base = mix(uColor, uTop, vT);
+  vec3 color = base.rgb;
+  if (uLit != 0) {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    color = base.rgb * (ambient + diffuse * uLightColor);
+    float haze = smoothstep(uHazeRange.x, uHazeRange.y, distance(vWorld, uEye)) * uHazeRange.z;
+    color = mix(color, uHaze, haze);
+  }
+  fragColor = vec4(color, base.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+void main() {
+  vLocal = aPos.xz * 2.0;
+  gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+in vec2 vLocal;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+  float r = length(vLocal);
+  float a = uColor.a * (1.0 - smoothstep(0.25, 1.0, r));
+  fragColor = vec4(uColor.rgb, a);
+}
+)";
+
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  float glow = 1.0 - smoothstep(0.1, 1.0, r);
+  vec3 hot = mix(vColor.rgb, vec3(1.0), (1.0 - smoothstep(0.0, 0.45, r)) * 0.7);
+  fragColor = vec4(hot, vColor.a * glow);
+}
+)";
+
+// Edge smoothing after the 3D pass, by the luma of the neighbours (the well-known FXAA recipe in
+// its short form), with a faint darkening towards the corners that keeps the eye in the middle.
+const char* kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPostFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec3 m = texture(uScene, vUv).rgb;
+  vec3 color;
+  {
+    vec3 nw = texture(uScene, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
+    vec3 ne = texture(uScene, vUv + vec2(1.0, -1.0) * uTexel).rgb;
+    vec3 sw = texture(uScene, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
+    vec3 se = texture(uScene, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+    float lNW = luma(nw), lNE = luma(ne), lSW = luma(sw), lSE = luma(se), lM = luma(m);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.25 * (1.0 / 8.0), 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                    texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    float lB = luma(b);
+    color = (lB < lMin || lB > lMax) ? a : b;
+  }
+  vec2 c = vUv - 0.5;
+  color *= 1.0 - 0.22 * dot(c, c) * 2.0;
+  fragColor = vec4(color, 1.0);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader does not compile: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+void setColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void setVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
+void setMatrix(GLint location, const Mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data()); }
+
+}  // namespace
+
+struct GlRenderer::Program {
+  GLuint id = 0;
+  ~Program() {
+    if (id) glDeleteProgram(id);
+  }
+  bool build(const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+      glDeleteShader(vs);
+      return false;
+    }
+    id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      glGetProgramInfoLog(id, sizeof log, nullptr, log);
+      error = std::string("shaders do not link: ") + log;
+      return false;
+    }
+    return true;
+  }
+  GLint at(const char* name) const { return glGetUniformLocation(id, name); }
+};
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+  if (!ready_) return;
+  meshes_.reset();
+  meshProgram_.reset();
+  shadowProgram_.reset();
+  particleProgram_.reset();
+  postProgram_.reset();
+  glDeleteVertexArrays(1, &postVao_);
+  glDeleteBuffers(1, &quadVbo_);
+  glDeleteVertexArrays(1, &quadVao_);
+  glDeleteBuffers(1, &particleVbo_);
+  glDeleteVertexArrays(1, &particleVao_);
+  resizeTargets(0, 0);
+  if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
+}
+
+bool GlRenderer::init(const Options& options, std::string& error) {
+  options_ = options;
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+  smoothing_ = options.smoothing == Smoothing::On || (options.smoothing == Smoothing::Auto && !software);
+  meshProgram_ = std::make_unique<Program>();
+  shadowProgram_ = std::make_unique<Program>();
+  particleProgram_ = std::make_unique<Program>();
+  postProgram_ = std::make_unique<Program>();
+  if (!meshProgram_->build(kMeshVertex, kMeshFragment, error) ||
+      !shadowProgram_->build(kShadowVertex, kShadowFragment, error) ||
+      !particleProgram_->build(kParticleVertex, kParticleFragment, error) ||
+      !postProgram_->build(kPostVertex, kPostFragment, error))
+    return false;
+  const Program& m = *meshProgram_;
+  mesh_ = {m.at("uModel"),      m.at("uNormalMatrix"), m.at("uColor"),      m.at("uTop"),
+           m.at("uLit"),        m.at("uViewProj"),     m.at("uLightDir"),   m.at("uLightColor"),
+           m.at("uSkyAmbient"), m.at("uGroundAmbient"), m.at("uEye"),       m.at("uHaze"),
+           m.at("uHazeRange")};
+  shadow_ = {shadowProgram_->at("uModel"), shadowProgram_->at("uViewProj"), shadowProgram_->at("uColor")};
+  glGenVertexArrays(1, &postVao_);
+  meshes_ = std::make_unique<gl::MeshLibrary>();
+
+  const std::vector<gl::Vertex> quad = gl::shapeVertices(MeshShape::Plane);
+  glGenVertexArrays(1, &quadVao_);
+  glGenBuffers(1, &quadVbo_);
+  glBindVertexArray(quadVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.size() * sizeof(gl::Vertex)), quad.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), nullptr);
+
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const GLsizei stride = 9 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  glBindVertexArray(0);
+  ready_ = true;
+  return true;
+}
+
+void GlRenderer::resizeTargets(int width, int height) {
+  if (width == targetWidth_ && height == targetHeight_) return;
+  glDeleteFramebuffers(1, &msFbo_);
+  glDeleteRenderbuffers(1, &msColor_);
+  glDeleteRenderbuffers(1, &msDepth_);
+  glDeleteFramebuffers(1, &sceneFbo_);
+  glDeleteTextures(1, &sceneColor_);
+  glDeleteRenderbuffers(1, &sceneDepth_);
+  msFbo_ = msColor_ = msDepth_ = sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+  targetWidth_ = width;
+  targetHeight_ = height;
+  if (width <= 0 || height <= 0) return;
+
+  auto complete = [](unsigned& fbo) {
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      // Without this target the view is drawn straight into the window instead.
+      glDeleteFramebuffers(1, &fbo);
+      fbo = 0;
+    }
+  };
+  if (options_.samples > 1) {
+    glGenRenderbuffers(1, &msColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, options_.samples, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &msDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, options_.samples, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &msFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+    complete(msFbo_);
+  }
+  if (smoothing_) {
+    glGenTextures(1, &sceneColor_);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    complete(sceneFbo_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+void GlRenderer::draw(const Engine& engine, int width, int height) {
+  if (!ready_ || width <= 0 || height <= 0) return;
+  buildRenderFrame(engine, frame_);
+  resizeTargets(width, height);
+
+  // Every pass sets the state it needs from here, whatever the painters left behind.
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : sceneFbo_);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glActiveTexture(GL_TEXTURE0);
+  const Color bg = frame_.background;
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (frame_.hasCamera) drawScene();
+  finishScene(width, height);
+  drawOverlays(width, height);
+  throttle();
+}
+
+void GlRenderer::throttle() {
+  // A window's swap waits for the frame before; an offscreen surface's does not, and its frames
+  // would pile up in the driver without end. So this frame starts now, and the one before must
+  // have finished: one frame in flight while the next is computed.
+  GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (inFlight_) {
+    glClientWaitSync(static_cast<GLsync>(inFlight_), 0, 2'000'000'000);  // nanoseconds: a stuck driver is no reason to hang
+    glDeleteSync(static_cast<GLsync>(inFlight_));
+  }
+  inFlight_ = done;
+}
+
+void GlRenderer::finishScene(int width, int height) {
+  // Multisamples resolve into the smoothing pass's input, or straight into the window.
+  if (msFbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!sceneFbo_) return;
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  const Program& p = *postProgram_;
+  glUseProgram(p.id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sceneColor_);
+  glUniform1i(p.at("uScene"), 0);
+  glUniform2f(p.at("uTexel"), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  glBindVertexArray(postVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlRenderer::drawScene() {
+  const Mat4 viewProj = frame_.projection * frame_.view;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+
+  const Program& p = *meshProgram_;
+  glUseProgram(p.id);
+  setMatrix(mesh_.viewProj, viewProj);
+  setVec3(mesh_.lightDir, kLightDirection);
+  setVec3(mesh_.lightColor, kLightColor);
+  setVec3(mesh_.skyAmbient, kSkyAmbient);
+  setVec3(mesh_.groundAmbient, kGroundAmbient);
+  setVec3(mesh_.eye, frame_.cameraPosition);
+  setVec3(mesh_.haze, kHazeColor);
+  glUniform3f(mesh_.hazeRange, kHazeStart, kHazeEnd, kHazeMax);
+  drawMeshes(frame_.opaque, false);
+
+  // Shadows, see-through shapes and particles blend over the solid scene without hiding it.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -4);
+  drawShadows();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glUseProgram(p.id);
+  drawMeshes(frame_.transparent, true);
+  drawParticles();
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderer::drawMeshes(const std::vector<RenderFrame::Mesh>& meshes, bool blended) {
+  const Program& p = *meshProgram_;
+  const Mat4 viewProj = frame_.projection * frame_.view;
+  for (const RenderFrame::Mesh& m : meshes) {
+    if (m.shape == MeshShape::Blob) {
+      if (!blended) continue;
+      glUseProgram(shadowProgram_->id);
+      setMatrix(shadow_.viewProj, viewProj);
+      setMatrix(shadow_.model, m.model);
+      setColor(shadow_.color, m.color);
+      glDisable(GL_CULL_FACE);
+      glBindVertexArray(quadVao_);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+      glEnable(GL_CULL_FACE);
+      glUseProgram(p.id);
+      continue;
+    }
+    // The view mirrors z (camera space has +z forward), so outward faces turn clockwise on
+    // screen; a mirrored model turns them back.
+    const auto n = m.model.normalMatrix();
+    const float det = m.model(0, 0) * (m.model(1, 1) * m.model(2, 2) - m.model(1, 2) * m.model(2, 1)) -
+                      m.model(0, 1) * (m.model(1, 0) * m.model(2, 2) - m.model(1, 2) * m.model(2, 0)) +
+                      m.model(0, 2) * (m.model(1, 0) * m.model(2, 1) - m.model(1, 1) * m.model(2, 0));
+    glFrontFace(det >= 0 ? GL_CW : GL_CCW);
+    if (m.shape == MeshShape::Plane || m.shape == MeshShape::Disc) glDisable(GL_CULL_FACE);
+    setMatrix(mesh_.model, m.model);
+    glUniformMatrix3fv(mesh_.normal, 1, GL_TRUE, n.data());
+    setColor(mesh_.color, m.color);
+    setColor(mesh_.top, m.topColor);
+    glUniform1i(mesh_.lit, m.lit ? 1 : 0);
+    meshes_->get(m.shape, m.size).draw();
+    if (m.shape == MeshShape::Plane || m.shape == MeshShape::Disc) glEnable(GL_CULL_FACE);
+  }
+  glFrontFace(GL_CW);
+}
+
+void GlRenderer::drawShadows() {
+  if (frame_.shadows.empty()) return;
+  glUseProgram(shadowProgram_->id);
+  setMatrix(shadow_.viewProj, frame_.projection * frame_.view);
+  const GLint model = shadow_.model, color = shadow_.color;
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(quadVao_);
+  for (const RenderFrame::Shadow& sh : frame_.shadows) {
+    setMatrix(model, Mat4::trs(sh.center, Quat{}, {sh.radius * 2, 1, sh.radius * 2}));
+    setColor(color, kShadowColor.withAlpha(sh.strength));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::drawParticles() {
+  if (frame_.particles.empty()) return;
+  // Glowing sparks go last and add light; dust covers what is behind it.
+  std::stable_sort(frame_.particles.begin(), frame_.particles.end(),
+                   [](const auto& a, const auto& b) { return !a.additive && b.additive; });
+  particleData_.clear();
+  const Vec3 forward = frame_.cameraForward;
+  size_t additiveFrom = frame_.particles.size();
+  for (size_t i = 0; i < frame_.particles.size(); ++i) {
+    const ParticleEffect::Sprite& sp = frame_.particles[i];
+    if (sp.additive && additiveFrom == frame_.particles.size()) additiveFrom = i;
+    // A streak lies along the particle's motion as the camera sees it; a round one faces it.
+    Vec3 along = frame_.cameraRight, across = frame_.cameraUp;
+    float length = sp.size, width = sp.size;
+    if (sp.stretch > 0) {
+      Vec3 v = sp.velocity - forward * dot(sp.velocity, forward);
+      if (v.length() > 1e-3f) {
+        along = v.normalized();
+        across = cross(forward, along).normalized();
+        length = sp.size + v.length() * sp.stretch;
+      }
+    }
+    const Vec3 a = along * (length * 0.5f), c = across * (width * 0.5f);
+    const Vec3 corners[4] = {sp.position - a - c, sp.position + a - c, sp.position + a + c, sp.position - a + c};
+    const float uv[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      particleData_.insert(particleData_.end(), {corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1],
+                                                 sp.color.r, sp.color.g, sp.color.b, sp.color.a});
+    }
+  }
+  const Program& p = *particleProgram_;
+  glUseProgram(p.id);
+  setMatrix(p.at("uViewProj"), frame_.projection * frame_.view);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(),
+               GL_STREAM_DRAW);
+  const GLsizei total = static_cast<GLsizei>(frame_.particles.size() * 6);
+  const GLsizei covering = static_cast<GLsizei>(additiveFrom * 6);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (covering > 0) glDrawArrays(GL_TRIANGLES, 0, covering);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  if (total > covering) glDrawArrays(GL_TRIANGLES, covering, total - covering);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::drawOverlays(int width, int height) {
+  if (!options_.overlays || overlays_.empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
+  // A copy: painters may add or remove painters while they paint.
+  const std::vector<Overlay> painters = overlays_;
+  for (const Overlay& o : painters) o.painter(width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int GlRenderer::addOverlay(OverlayPainter painter, int order) {
+  const int id = nextOverlayId_++;
+  auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
+                             [](int o, const Overlay& item) { return o < item.order; });
+  overlays_.insert(at, Overlay{id, order, std::move(painter)});
+  return id;
+}
+
+void GlRenderer::removeOverlay(int id) {
+  std::erase_if(overlays_, [id](const Overlay& o) { return o.id == id; });
+}
+
+}  // namespace qv

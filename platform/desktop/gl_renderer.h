@@ -1,0 +1,101 @@
+// The OpenGL 3.3 renderer of the desktop window: the main camera's view of the scene (lit
+// shapes, blob shadows, particles), then the overlay painters (the UI canvas) in 2D on top.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/render.h"
+
+namespace qv {
+
+namespace gl {
+class MeshLibrary;
+}
+
+/// Draws 2D on top of the 3D view; gets the drawable size in pixels.
+///
+/// When it is called: framebuffer 0 is bound, the viewport is (0, 0, width, height), depth test,
+/// face culling and scissor test are off, blending is on with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA),
+/// no program and no vertex array are bound and texture unit 0 is active. A painter may change
+/// any state but the framebuffer binding, which it must leave at 0: screen capture reads it.
+using OverlayPainter = std::function<void(int width, int height)>;
+
+class GlRenderer {
+ public:
+  /// Edge smoothing (and a faint vignette) in a pass after the 3D view. Cheap on a graphics
+  /// card; on a software rasteriser the extra pass alone costs more than the scene, so Auto
+  /// leaves it out there.
+  enum class Smoothing { Auto, On, Off };
+  struct Options {
+    int samples = 0;  // multisampling of the 3D view; 0 or 1 for none (slow in software too)
+    Smoothing smoothing = Smoothing::Auto;
+    bool overlays = true;
+  };
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  /// Compiles the shaders; needs a current OpenGL 3.3 core context. False with a reason.
+  bool init(const Options& options, std::string& error);
+  /// Draws a frame into framebuffer 0 at the given drawable size.
+  void draw(const Engine& engine, int width, int height);
+
+  /// Adds a painter called after the 3D pass, in ascending `order`, equal orders in the order
+  /// added. Returns an id for removeOverlay. Painters may add or remove painters while painting;
+  /// changes take effect from the next frame.
+  int addOverlay(OverlayPainter painter, int order = 0);
+  void removeOverlay(int id);
+
+  /// The last frame's scene as drawn (tests, benchmarks).
+  const RenderFrame& lastFrame() const { return frame_; }
+  /// Whether the smoothing pass runs (Auto decided when the renderer started).
+  bool smoothing() const { return smoothing_; }
+
+ private:
+  struct Program;
+  struct Overlay {
+    int id;
+    int order;
+    OverlayPainter painter;
+  };
+  void resizeTargets(int width, int height);
+  void drawScene();
+  void drawMeshes(const std::vector<RenderFrame::Mesh>& meshes, bool blended);
+  void drawShadows();
+  void drawParticles();
+  void drawOverlays(int width, int height);
+  void finishScene(int width, int height);
+  void throttle();
+
+  Options options_;
+  bool smoothing_ = false;
+  bool ready_ = false;
+  RenderFrame frame_;
+  std::unique_ptr<gl::MeshLibrary> meshes_;
+  std::unique_ptr<Program> meshProgram_, shadowProgram_, particleProgram_, postProgram_;
+  struct MeshUniforms {
+    int model, normal, color, top, lit, viewProj, lightDir, lightColor, skyAmbient, groundAmbient, eye, haze,
+        hazeRange;
+  } mesh_{};
+  struct ShadowUniforms {
+    int model, viewProj, color;
+  } shadow_{};
+  unsigned quadVao_ = 0, quadVbo_ = 0;          // the unit quad of shadows
+  unsigned particleVao_ = 0, particleVbo_ = 0;  // rebuilt every frame
+  unsigned postVao_ = 0;                        // the full-screen pass needs a vertex array bound
+  unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;       // multisampled 3D view
+  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;  // the 3D view that smoothing reads
+  int targetWidth_ = 0, targetHeight_ = 0;
+  std::vector<float> particleData_;
+  void* inFlight_ = nullptr;  // the fence of the previous frame
+  std::vector<Overlay> overlays_;
+  int nextOverlayId_ = 1;
+};
+
+}  // namespace qv
