@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/scenes/arena.h"
+#include "content/scenes/showcase_panel.h"
 #include "content/scenes/showcase_fighter.h"
 #include "platform/animation.h"
 #include "platform/render.h"
@@ -101,6 +102,7 @@ Transform* boneOf(GameObject& fighter, const char* name) {
 
 void buildShowcase(Engine& engine) {
   buildArena(engine);
+  buildShowcasePanel(engine);
   auto content = FighterAnimation::load(engine, contentFolder());
 
   engine.build([&] {
