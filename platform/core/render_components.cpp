@@ -1,7 +1,5 @@
 // The backend-free side of the 3D view and of screen capture: matrices, cameras, renderers,
 // particle effects, the frame description, the screen's size, the cache folder.
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +9,8 @@
 
 #include "platform/capture.h"
 #include "platform/render.h"
+
+#include "platform/core/user_folders.h"
 
 namespace qv {
 namespace {
@@ -84,23 +84,6 @@ Vec3 coneDirection(SplitMix& rng, Vec3 axis, float spreadDegrees) {
   float sinT = std::sqrt(std::max(0.0f, 1 - cosT * cosT));
   float phi = 2 * kPi * rng.unit();
   return d * cosT + u * (sinT * std::cos(phi)) + v * (sinT * std::sin(phi));
-}
-
-std::string envPath(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
-
-std::string homeFolder() {
-  std::string home = envPath("HOME");
-  if (!home.empty()) return home;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-    return found->pw_dir;
-  return {};
 }
 
 ScreenSize& screenSlot() {
@@ -500,22 +483,8 @@ bool captureScreen(RgbImage& out) {
 }
 
 std::string temporaryCacheFolder() {
-  namespace fs = std::filesystem;
-  fs::path base;
   std::error_code ec;
-  // A relative XDG_CACHE_HOME is invalid by the XDG rules and would depend on the working folder.
-  if (std::string xdg = envPath("XDG_CACHE_HOME"); !xdg.empty() && fs::path(xdg).is_absolute()) {
-    base = xdg;
-  } else if (std::string home = homeFolder(); !home.empty()) {
-    base = fs::path(home) / ".cache";
-  } else {
-    logWarning("No home folder known; keeping the game's cache in the temporary folder");
-    base = fs::temp_directory_path(ec);
-  }
-  fs::path dir = base / "qovlan";
-  fs::create_directories(dir, ec);
-  if (ec) logWarning("Cannot create the cache folder " + dir.string() + ": " + ec.message());
-  return dir.string();
+  return detail::userFolder("XDG_CACHE_HOME", ".cache", std::filesystem::temp_directory_path(ec), "cache");
 }
 
 }  // namespace qv
