@@ -102,7 +102,6 @@ Transform* boneOf(GameObject& fighter, const char* name) {
 
 void buildShowcase(Engine& engine) {
   buildArena(engine);
-  buildShowcasePanel(engine);
   auto content = FighterAnimation::load(engine, contentFolder());
 
   engine.build([&] {
@@ -144,6 +143,8 @@ void buildShowcase(Engine& engine) {
     director.sides[1].attacks = {{6.1, "Punch1"}, {6.55, "Punch2"}, {7.8, "Kick1"}, {8.5, "Kick2"}, {9.5, "Punch3"}};
     director.sides[1].reactions = {"Hit1", "Defend", "Hit2", "Defend", "Hit1"};
   });
+  // Last: the effects seed their sparks from object ids, which the reference images depend on.
+  buildShowcasePanel(engine);
 }
 
 void registerShowcase(Engine& engine) {
