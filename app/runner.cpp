@@ -9,11 +9,13 @@
 #include "content/scenes/scenes.h"
 #include "game/state/game_state_manager.h"
 #include "platform/audio.h"
+#include "platform/desktop/ads_desktop.h"
 #include "platform/desktop/audio_device.h"
 #include "platform/desktop/sprites_svg.h"
 #include "platform/desktop/text_ttf.h"
 #include "platform/desktop/ui_input.h"
 #include "platform/desktop/ui_painter.h"
+#include "platform/headless/ads_headless.h"
 #include "platform/headless/alert_script.h"
 #include "platform/headless/audio_recorder.h"
 #include "platform/headless/ui_alert.h"
@@ -124,6 +126,14 @@ int runGame(const Options& options) {
   auto nativeRun = options.headless ? installHeadlessNativeServices(engine, options.notificationIntent)
                                     : installDesktopNativeServices(engine, options.notificationIntent);
 
+  // The ad network stand-in reports on a thread of its own; it stops before the engine goes.
+  std::unique_ptr<HeadlessAds> headlessAds;
+  std::unique_ptr<DesktopAds> desktopAds;
+  if (options.headless)
+    headlessAds = std::make_unique<HeadlessAds>(engine, HeadlessAds::fillModeFrom(settings));
+  else
+    desktopAds = std::make_unique<DesktopAds>(engine, DesktopAds::optionsFrom(settings));
+
   // The game state reaches the engine for its scene loads; the store is installed by now.
   Wux::GameStateManager::setEngine(&engine);
   // Sounds are synthesised from their recipes; the desktop plays them on the audio device.
@@ -139,6 +149,7 @@ int runGame(const Options& options) {
   ScriptRunner script;
   registerScriptInput(script);
   registerAlertScript(script);
+  registerAdScript(script);
   if (!options.scriptFile.empty()) {
     if (!script.loadFile(options.scriptFile, error)) return fail(2, error);
     engine.addSystem(script);

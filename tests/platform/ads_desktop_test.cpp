@@ -1,0 +1,157 @@
+#include "platform/desktop/ads_desktop.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "support/engine_fixture.h"
+
+namespace qv::test {
+namespace {
+
+/// The desktop network on a 1280×720 UI, answering at once, with a game button filling the
+/// screen under everything. Reports are counted as they arrive on the network's thread.
+class AdsDesktopTest : public EngineTest {
+ protected:
+  AdsDesktopTest() : ui(engine) {
+    engine.addSystem(ui);
+    ui.setScreenSize(1280, 720);
+    GameObject& canvas = engine.createObject("GameCanvas");
+    canvas.addComponent<Canvas>();
+    GameObject& b = engine.createObject("GameButton", &canvas.transform());
+    b.addComponent<RectTransform>().stretch();
+    b.addComponent<Image>();
+    b.addComponent<Button>().onClick.add([this] { ++gameTaps; });
+  }
+
+  void start(double fillRate) {
+    DesktopAds::Options o;
+    o.fillRate = fillRate;
+    o.loadDelay = 0;
+    o.interstitialSeconds = 1;
+    o.rewardedSeconds = 2;
+    o.seed = 7;
+    ads = std::make_unique<DesktopAds>(engine, o);
+  }
+  /// A loaded ad of the given kind, its reports counted.
+  template <class AdT>
+  std::shared_ptr<AdT> loaded(std::shared_ptr<AdT> ad) {
+    if constexpr (!std::is_same_v<AdT, BannerView>) ad->onClosed.add([this] { ++closes; });
+    if constexpr (std::is_same_v<AdT, RewardedAd>) ad->onRewardEarned.add([this](const AdReward&) { ++rewards; });
+    ad->loadAd({});
+    ads->network().flush();
+    return ad;
+  }
+  void tapScreenCentre() {
+    ui.pointerDown(1, {640, 360});
+    ui.pointerUp(1, {640, 360});
+  }
+
+  UiSystem ui;
+  std::unique_ptr<DesktopAds> ads;
+  int gameTaps = 0;
+  std::atomic<int> closes{0}, rewards{0};
+};
+
+TEST_F(AdsDesktopTest, ARewardedVideoPaysOnlyWhenItRanToItsEnd) {
+  start(0);  // the sample unit fills whatever the fill rate
+  for (bool watchedToTheEnd : {false, true}) {
+    SCOPED_TRACE(watchedToTheEnd ? "watched to the end" : "closed early");
+    rewards = closes = 0;
+    auto video = loaded(adClient().createRewarded(std::string(AdSampleUnits::kRewarded)));
+    ASSERT_TRUE(video->isLoaded());
+    video->show();
+    frames(1);
+    ASSERT_NE(ads->fullScreenObject(), nullptr);
+    EXPECT_EQ(ads->fullScreenObject()->getComponent<Canvas>()->sortOrder, DesktopAds::kFullScreenSortOrder);
+    ASSERT_NE(ads->closeButton(), nullptr);  // a video may always be closed, at the cost of its reward
+
+    if (watchedToTheEnd) frames(125);
+    ads->network().flush();
+    EXPECT_EQ(rewards, watchedToTheEnd ? 1 : 0);
+
+    EXPECT_TRUE(ui.tap(ads->closeButton()->gameObject()));
+    ads->network().flush();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(rewards, watchedToTheEnd ? 1 : 0);
+    EXPECT_EQ(ads->fullScreenObject(), nullptr);
+    EXPECT_FALSE(video->isLoaded());
+    frames(1);
+  }
+}
+
+/// Presses Escape at the start of every frame.
+struct EscapeHeld : EngineSystem {
+  void beginFrame(Engine& engine) override { Input::of(engine).setKey(Key::Escape, true); }
+};
+
+TEST_F(AdsDesktopTest, AnInterstitialCoversTheGameAndMayBeClosedAfterItsCountdown) {
+  start(1);
+  auto inter = loaded(adClient().createInterstitial("unit-i"));
+  inter->show();
+  frames(1);
+  tapScreenCentre();
+  EXPECT_EQ(gameTaps, 0);  // the overlay takes the taps
+  EXPECT_EQ(ads->closeButton(), nullptr);
+
+  EscapeHeld escape;
+  engine.addSystem(escape);
+  frames(1);  // too early: Escape does nothing
+  EXPECT_TRUE(ads->network().fullScreen());
+  Input::of(engine).setKey(Key::Escape, false);
+  engine.removeSystem(escape);
+
+  frames(60);
+  ASSERT_NE(ads->closeButton(), nullptr);
+  engine.addSystem(escape);
+  frames(1);
+  engine.removeSystem(escape);
+  ads->network().flush();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(ads->network().fullScreen());
+  frames(1);
+  tapScreenCentre();
+  EXPECT_EQ(gameTaps, 1);
+}
+
+TEST_F(AdsDesktopTest, TheBannerIsAStripAtTheBottomWhileShownAndFilled) {
+  engine.registerScene("Next", [](Engine&) {});
+  engine.loadScene("Next");
+  frames(1);
+  for (double fillRate : {1.0, 0.0}) {
+    SCOPED_TRACE(fillRate);
+    start(fillRate);
+    auto banner = loaded(adClient().createBanner("unit-b", AdSize::banner(), AdPosition::Bottom));
+    frames(1);
+    EXPECT_EQ(ads->bannerObject(), nullptr);  // hidden until shown
+    banner->show();
+    frames(1);
+    if (fillRate == 0) {
+      EXPECT_EQ(banner->state(), AdState::Failed);
+      EXPECT_EQ(ads->bannerObject(), nullptr);
+      continue;
+    }
+    ASSERT_NE(ads->bannerObject(), nullptr);
+    const Rect strip = ads->bannerObject()->transform().child(0)->gameObject().getComponent<RectTransform>()->screenRect();
+    EXPECT_FLOAT_EQ(strip.y, 0);
+    EXPECT_FLOAT_EQ(strip.center().x, 640);
+    EXPECT_FLOAT_EQ(strip.width, 640);
+
+    // A new scene takes the strip with it; it comes back on the next frame.
+    engine.loadScene("Next");
+    frames(1);
+    EXPECT_EQ(ads->bannerObject(), nullptr);
+    frames(1);
+    EXPECT_NE(ads->bannerObject(), nullptr);
+
+    banner->hide();
+    frames(1);
+    EXPECT_EQ(ads->bannerObject(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
