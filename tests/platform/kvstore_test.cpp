@@ -11,30 +11,16 @@
 
 #include "platform/core/memory_store.h"
 #include "platform/desktop/sqlite_store.h"
+#include "support/temp_env.h"
 
 namespace qv {
 namespace {
 
+using test::EnvOverride;
+using test::TempDir;
+
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qv-kvstore-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Each backend offers the store and a way to kill the process and start a new one.
 struct MemoryBackend {
@@ -198,30 +184,6 @@ TYPED_TEST(KvStoreContract, ReadingTheOtherTypeGivesTheDefault) {
 }
 
 // Sets or clears one environment variable for the life of the object.
-class EnvOverride {
- public:
-  EnvOverride(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvOverride() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  EnvOverride(const EnvOverride&) = delete;
-  EnvOverride& operator=(const EnvOverride&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(KvStoreDataDir, FollowsXdgDataHomeElseHomeAndCreatesTheFolder) {
   TempDir dir;
