@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/desktop/gl_mesh.h"
+#include "platform/desktop/gl_program.h"
 
 namespace qv {
 namespace {
@@ -163,22 +164,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("shader does not compile: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 void setColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 void setVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 void setMatrix(GLint location, const Mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data()); }
@@ -191,28 +176,8 @@ struct GlRenderer::Program {
     if (id) glDeleteProgram(id);
   }
   bool build(const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) {
-      glDeleteShader(vs);
-      return false;
-    }
-    id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = {};
-      glGetProgramInfoLog(id, sizeof log, nullptr, log);
-      error = std::string("shaders do not link: ") + log;
-      return false;
-    }
-    return true;
+    id = buildGlProgram(vertex, fragment, "renderer", error);
+    return id != 0;
   }
   GLint at(const char* name) const { return glGetUniformLocation(id, name); }
 };

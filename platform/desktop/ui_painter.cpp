@@ -1,5 +1,6 @@
 #define GL_GLEXT_PROTOTYPES
 #include "platform/desktop/ui_painter.h"
+#include "platform/desktop/gl_program.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -35,22 +36,6 @@ void main() {
 )";
 
 constexpr std::int64_t kTextLifetimeFrames = 300;
-
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("UI shader: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
 
 /// Restores the GL state that painting changes.
 struct SavedState {
@@ -97,28 +82,8 @@ struct SavedState {
 }  // namespace
 
 bool UiPainter::init(std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-  if (!vs) return false;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("UI shader: ") + log;
-    glDeleteProgram(program);
-    return false;
-  }
+  GLuint program = buildGlProgram(kVertexShader, kFragmentShader, "UI shader", error);
+  if (!program) return false;
   program_ = program;
   screenUniform_ = glGetUniformLocation(program_, "uScreen");
   GLint saved = 0;
