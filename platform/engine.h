@@ -509,6 +509,10 @@ class Engine {
   // Systems and the application ------------------------------------------------------------
   void addSystem(EngineSystem& system);
   void removeSystem(EngineSystem& system);
+  /// A collider entered a trigger (or a trigger entered it): the active, enabled components of
+  /// `receiver` hear it through their trigger-enter hook. Components added by a hook wait for
+  /// the next entry.
+  void sendTriggerEnter(GameObject& receiver, Collider& other);
   /// The app went to the background (true) or came back (false): every component hears it.
   void setApplicationPaused(bool paused);
   bool applicationPaused() const { return applicationPaused_; }

@@ -380,6 +380,19 @@ void Engine::addSystem(EngineSystem& system) {
 
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
 
+void Engine::sendTriggerEnter(GameObject& receiver, Collider& other) {
+  const size_t count = receiver.components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component& c = *receiver.components_[i];
+    if (!c.isActiveAndEnabled()) continue;
+    try {
+      c.onTriggerEnter(other);
+    } catch (const std::exception& e) {
+      logError(c.typeName() + ".onTriggerEnter on " + c.name() + " threw: " + e.what());
+    }
+  }
+}
+
 void Engine::setApplicationPaused(bool paused) {
   if (paused == applicationPaused_) return;
   applicationPaused_ = paused;

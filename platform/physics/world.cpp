@@ -14,26 +14,6 @@ namespace {
 
 int filterBits(std::uint32_t bits) { return static_cast<int>(bits); }
 
-// Reaches the protected trigger hook of any component: the world is not one of the engine's
-// friends, and the hook belongs to the component's public contract all the same.
-struct TriggerHook : Component {
-  static void call(Component& c, Collider& other) { (c.*(&TriggerHook::onTriggerEnter))(other); }
-};
-
-void deliverTriggerEnter(GameObject& receiver, Collider& other) {
-  const auto& components = receiver.components();
-  const size_t count = components.size();  // components added by a hook wait for the next entry
-  for (size_t i = 0; i < count; ++i) {
-    Component& c = *components[i];
-    if (!c.isActiveAndEnabled()) continue;
-    try {
-      TriggerHook::call(c, other);
-    } catch (const std::exception& e) {
-      logError(c.typeName() + ".onTriggerEnter on " + c.name() + " threw: " + e.what());
-    }
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -443,9 +423,9 @@ void PhysicsWorld::findTriggerEntries() {
   for (const Entry& e : entered) {
     auto live = [](const Collider* c) { return c->inWorld() && !c->gameObject().isDestroyed(); };
     if (!live(e.a) || !live(e.b)) continue;
-    deliverTriggerEnter(e.a->gameObject(), *e.b);
+    e.a->engine().sendTriggerEnter(e.a->gameObject(), *e.b);
     if (!live(e.a) || !live(e.b)) continue;
-    deliverTriggerEnter(e.b->gameObject(), *e.a);
+    e.b->engine().sendTriggerEnter(e.b->gameObject(), *e.a);
   }
 }
 
