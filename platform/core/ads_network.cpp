@@ -139,33 +139,22 @@ std::uint64_t AdNetwork::addSlot(Slot slot) {
 
 std::shared_ptr<BannerView> AdNetwork::createBanner(const std::string& unitId, AdSize size, AdPosition position) {
   auto ad = std::make_shared<Banner>(link_, unitId, size, position);
-  Slot slot;
-  slot.format = AdFormat::Banner;
-  slot.unitId = unitId;
+  Slot slot = slotFor(AdFormat::Banner, unitId, ad);
   slot.size = size;
   slot.position = position;
-  slot.ad = ad;
   ad->setId(addSlot(std::move(slot)));
   return ad;
 }
 
 std::shared_ptr<InterstitialAd> AdNetwork::createInterstitial(const std::string& unitId) {
   auto ad = std::make_shared<FullScreenAd<InterstitialAd>>(link_, unitId);
-  Slot slot;
-  slot.format = AdFormat::Interstitial;
-  slot.unitId = unitId;
-  slot.ad = ad;
-  ad->setId(addSlot(std::move(slot)));
+  ad->setId(addSlot(slotFor(AdFormat::Interstitial, unitId, ad)));
   return ad;
 }
 
 std::shared_ptr<RewardedAd> AdNetwork::createRewarded(const std::string& unitId) {
   auto ad = std::make_shared<FullScreenAd<RewardedAd>>(link_, unitId);
-  Slot slot;
-  slot.format = AdFormat::Rewarded;
-  slot.unitId = unitId;
-  slot.ad = ad;
-  ad->setId(addSlot(std::move(slot)));
+  ad->setId(addSlot(slotFor(AdFormat::Rewarded, unitId, ad)));
   return ad;
 }
 

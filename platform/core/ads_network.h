@@ -126,6 +126,13 @@ class AdNetwork final : public AdClient {
   void forget(std::uint64_t id);
 
   std::uint64_t addSlot(Slot slot);
+  static Slot slotFor(AdFormat format, const std::string& unitId, const std::shared_ptr<Ad>& ad) {
+    Slot slot;
+    slot.format = format;
+    slot.unitId = unitId;
+    slot.ad = ad;
+    return slot;
+  }
   AdInfo info(std::uint64_t id, const Slot& slot) const;
   void note(std::string event, std::optional<AdInfo> ad = {}, std::string detail = {});
   /// Answers a load: the new state now, the report on the thread. Holding the lock.
