@@ -152,14 +152,14 @@ int runGame(const Options& options) {
   registerAdScript(script);
   if (!options.scriptFile.empty()) {
     if (!script.loadFile(options.scriptFile, error)) return fail(2, error);
-    engine.addSystem(script);
+    engine.addSystem(script, SystemPriority::Script);
   }
   StopSignalWatch stopWatch;
-  engine.addSystem(stopWatch);
+  engine.addSystem(stopWatch, SystemPriority::Platform);
 
   // The UI builds its draw list at the render step, before the window draws it.
   UiSystem ui(engine);
-  engine.addSystem(ui);
+  engine.addSystem(ui, SystemPriority::UI);
   if (options.headless) {
     addSpriteFiles(engine.resources(), contentDir() + "/sprites");
     installRecordingAlert();
@@ -191,7 +191,7 @@ int runGame(const Options& options) {
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
     window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); });
     syncUiScreen(ui, window->sdlWindow());
-    engine.addSystem(*window);
+    engine.addSystem(*window, SystemPriority::Window);
   }
 
   engine.loadScene(options.scene);

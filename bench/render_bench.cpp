@@ -32,7 +32,7 @@ void BM_ShowcaseDesktopFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  engine.addSystem(window);
+  engine.addSystem(window, SystemPriority::Window);
   engine.loadScene("Showcase");
   for (int i = 0; i < 10; ++i) engine.tick();  // shaders and meshes made, caches warm
   for (auto _ : state) engine.tick();

@@ -14,8 +14,19 @@
 //   8. routines waiting for the end of the frame (screen capture)
 //   9. deferred destroys and a pending scene load
 // Objects created or destroyed during a frame are handled at these fixed points, never in the
-// middle of a walk: a destroyed object is gone at step 9, a new component starts at the next
-// step 2 or 3.
+// middle of a walk: a new component starts at the next step 2 or 3. A destroyed object or
+// component is gone for gameplay at once (its delayed calls and routines stop, lookups, queries
+// and handles skip it) and is torn down and freed at step 9 with its whole subtree, whatever its
+// teardown hooks destroy meanwhile.
+//
+// Messages by name reach the components of an object that is active in the hierarchy and not
+// destroyed, enabled or not; an inactive or destroyed object hears none (no receiver is needed).
+// Delayed calls run on their component whatever its activity until it is destroyed or they are
+// cancelled.
+//
+// Exceptions thrown by hooks, routines, conditions, delayed calls, systems and builders are
+// logged as error lines naming the component and the object; they never escape the frame, and a
+// builder that throws leaves no half-built tree behind.
 #pragma once
 
 #include <any>
@@ -24,7 +35,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +55,8 @@ class Collider;
 class Component;
 class Engine;
 class GameObject;
+template <class T>
+class Handle;
 
 /// The argument of a message, a delayed call or an animation event: empty, a number, a text,
 /// or any value the two sides agree on (a DamageObject, a GameObject*).
@@ -203,8 +218,9 @@ class Component {
   void setEnabled(bool enabled);
   /// Enabled, on an object that is active with all its parents, and not being destroyed.
   bool isActiveAndEnabled() const;
-  /// Its object or the component itself was destroyed (it is gone after this frame).
-  bool destroyed() const { return destroyed_; }
+  /// Its object or the component itself was destroyed: gone for gameplay now, freed at the end
+  /// of the frame.
+  bool destroyed() const;
 
   // Calls by method name -----------------------------------------------------------------
   /// Calls the method registered under `method` after `delay` game seconds.
@@ -259,14 +275,19 @@ class Component {
     std::function<void(const Arg&)> fn;
   };
 
+  template <class T>
+  friend class Handle;
+
   GameObject* object_ = nullptr;
   std::vector<Method> methods_;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
-  bool hookEnabled_ = false;  // onEnable ran and onDisable has not
-  bool destroyed_ = false;
-  std::uint64_t order_ = 0;   // creation order across the engine
+  bool hookEnabled_ = false;   // onEnable ran and onDisable has not
+  bool destroyed_ = false;     // destroy() was called on it (or it was added to a destroyed object)
+  bool tornDown_ = false;      // its teardown hooks ran; freed at the end of the frame
+  std::uint32_t slot_ = 0;     // its entry in the engine's handle table
+  std::uint64_t order_ = 0;    // creation order across the engine
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -293,7 +314,7 @@ class GameObject {
   /// Activation runs awake (first time), onEnable and pending starts; deactivation runs
   /// onDisable and ends the routines of every component below.
   void setActive(bool active);
-  /// Marked for destruction at the end of the frame.
+  /// Destroyed: gone for gameplay now, freed at the end of the frame.
   bool isDestroyed() const { return destroyPending_; }
 
   Transform& transform() { return transform_; }
@@ -310,16 +331,28 @@ class GameObject {
     attach(std::move(comp));
     return ref;
   }
+  /// The first live component of type T (or derived from it); none when there is none. Repeated
+  /// lookups of one type are answered from a small per-object cache.
   template <class T>
   T* getComponent() const {
+    if (destroyPending_) return nullptr;
+    const std::type_info* key = &typeid(T);
+    for (const auto& entry : lookupCache_)
+      if (entry.type == key) return static_cast<T*>(entry.found);
+    T* found = nullptr;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          found = t;
+          break;
+        }
+    lookupCache_.push_back({key, const_cast<std::remove_cv_t<T>*>(found)});
+    return found;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
+    if (destroyPending_) return out;
     for (auto& c : components_)
       if (!c->destroyed_)
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -349,13 +382,20 @@ class GameObject {
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  /// Calls the method of that name on every component of this object that registered it; no
-  /// receiver is required.
+  /// Calls the method of that name on every live component of this object that registered it,
+  /// enabled or not; no receiver is required. An inactive or destroyed object hears nothing.
   void sendMessage(std::string_view method, const Arg& arg = {});
 
  private:
   friend class Engine;
   friend class Component;
+  friend class Transform;
+  template <class T>
+  friend class Handle;
+  struct CachedLookup {
+    const std::type_info* type;
+    void* found;  // a T* of that type, or none
+  };
   GameObject(Engine& engine, std::string name, std::uint64_t id);
   void attach(std::unique_ptr<Component> comp);
   template <class T>
@@ -371,9 +411,12 @@ class GameObject {
   int layer_ = Layers::Default;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
+  bool tornDown_ = false;
+  std::uint32_t slot_ = 0;
   std::uint64_t id_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<CachedLookup> lookupCache_;  // cleared whenever a component joins or leaves
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -415,8 +458,24 @@ using TemplateBuilder = std::function<GameObject&(Engine&)>;
 /// Builds the objects of a scene.
 using SceneBuilder = std::function<void(Engine&)>;
 
+/// Where a system runs among the others within each step of the frame: lower first, and in the
+/// order they joined for equal priorities.
+namespace SystemPriority {
+inline constexpr int Services = 100;   // ad networks, notification pumps, toasts
+inline constexpr int Audio = 200;
+inline constexpr int Script = 300;     // scripted input of headless runs and tests
+inline constexpr int Platform = 400;   // process signals and other app-level watches
+inline constexpr int UI = 500;         // pointer routing at the frame's start, the draw list at render
+inline constexpr int Window = 600;     // window events; at render the frame, after the UI's draw list
+inline constexpr int Game = 700;       // systems of game components: they see this frame's input
+inline constexpr int Physics = 800;
+inline constexpr int Animation = 900;
+}  // namespace SystemPriority
+
 /// A backend that takes part in the frame: input and window events, physics, animation,
-/// rendering. Systems run in the order they were added.
+/// rendering. Each hook is one step of the frame; within a step systems run by priority. A
+/// system may join or leave at any time, from any hook: one that leaves is not called again,
+/// one that joins takes part from the next step.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -463,19 +522,20 @@ class Engine {
   GameObject* find(std::string_view name) const;  // active objects only
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findObjectsWithTag(std::string_view tag) const;
+  /// The first active, enabled component of type T (or derived from it), in creation order.
+  /// The engine keeps an index per looked-up type, so a lookup costs the matches, not a walk of
+  /// every component.
   template <class T>
   T* findObjectOfType() const {
-    for (auto& c : components_)
-      if (c->isActiveAndEnabled())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (const auto& [c, t] : typeIndex<T>().members)
+      if (c->isActiveAndEnabled()) return static_cast<T*>(t);
     return nullptr;
   }
   template <class T>
   std::vector<T*> findObjectsOfType() const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (c->isActiveAndEnabled())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (const auto& [c, t] : typeIndex<T>().members)
+      if (c->isActiveAndEnabled()) out.push_back(static_cast<T*>(t));
     return out;
   }
   /// All live objects, in creation order.
@@ -507,8 +567,10 @@ class Engine {
   }
 
   // Systems and the application ------------------------------------------------------------
-  void addSystem(EngineSystem& system);
+  /// Adds a system at a priority (see SystemPriority); adding one that is there already moves it.
+  void addSystem(EngineSystem& system, int priority);
   void removeSystem(EngineSystem& system);
+  bool hasSystem(const EngineSystem& system) const;
   /// A collider entered a trigger (or a trigger entered it): the active, enabled components of
   /// `receiver` hear it through their trigger-enter hook. Components added by a hook wait for
   /// the next entry.
@@ -526,14 +588,48 @@ class Engine {
  private:
   friend class Component;
   friend class GameObject;
+  friend class Transform;
+  template <class T>
+  friend class Handle;
   struct DelayedCall;
   struct Scheduler;
+  /// One entry of the handle table: what lives at an index now, and how often it was reused.
+  struct Slot {
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    std::uint32_t generation = 1;
+  };
+  /// The components that are of one looked-up type, in creation order, kept up to date lazily.
+  struct TypeIndex {
+    void* (*cast)(Component*) = nullptr;          // the component as a T*, or none
+    std::vector<std::pair<Component*, void*>> members;
+    std::uint64_t scannedTo = 0;                  // creation order of the last component looked at
+  };
+  struct SystemEntry {
+    EngineSystem* system;
+    int priority;
+    std::uint64_t seq;
+  };
   struct BuildScope {
     explicit BuildScope(Engine& e);
     ~BuildScope();
     Engine& engine;
   };
 
+  template <class T>
+  const TypeIndex& typeIndex() const {
+    auto [it, added] = typeIndexes_.try_emplace(std::type_index(typeid(T)));
+    if (added) it->second.cast = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+    catchUp(it->second);
+    return it->second;
+  }
+  void catchUp(TypeIndex& index) const;
+  std::uint32_t allocateSlot(GameObject* object, Component* component);
+  void releaseSlot(std::uint32_t slot);
+  void markDestroyed(GameObject& o);
+  void markDestroyed(Component& c);
+  void abandonSince(size_t firstObject);
+  void tearDown(GameObject& o);
   void registerComponent(Component& c);
   void wake(Component& c);
   void activateTree(GameObject& o);
@@ -544,12 +640,13 @@ class Engine {
   void physicsSteps();
   void runDelayedCalls();
   void finishFrame();
-  void destroyNow(GameObject& o);
-  void destroyComponentNow(Component& c);
+  void destroyEverything();
+  void tearDownComponent(Component& c);
   void applySceneLoad();
   void pruneDeadObjects();
   void callHook(Component& c, void (Component::*hook)(), const char* hookName);
-  void forEachSystem(const std::function<void(EngineSystem&)>& fn);
+  void forEachSystem(const char* step, const std::function<void(EngineSystem&)>& fn);
+  void parentChanged(GameObject& o, bool wasActive);
 
   std::unique_ptr<Clock> clock_;
   Time time_;
@@ -562,7 +659,11 @@ class Engine {
   int buildDepth_ = 0;
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentOrder_ = 1;
-  std::vector<EngineSystem*> systems_;
+  std::vector<SystemEntry> systems_;   // sorted by priority, then joining order
+  std::uint64_t nextSystemSeq_ = 1;
+  std::vector<Slot> slots_{Slot{}};    // index 0 is never used: an empty handle
+  std::vector<std::uint32_t> freeSlots_;
+  mutable std::unordered_map<std::type_index, TypeIndex> typeIndexes_;
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::unordered_map<std::string, TemplateBuilder> templates_;
   std::string activeScene_;
@@ -571,9 +672,71 @@ class Engine {
   bool quitRequested_ = false;
   bool applicationPaused_ = false;
   bool anyDestroyPending_ = false;
-  std::vector<std::pair<double, GameObject*>> timedDestroys_;
-  std::vector<Component*> componentDestroys_;
+  std::vector<std::pair<double, Handle<GameObject>>> timedDestroys_;
   std::unique_ptr<Scheduler> scheduler_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Handles
+
+/// A reference to a scene object or a component that may outlive the current call: an index
+/// into the engine's table and the generation of that entry. It turns empty the moment its
+/// target is destroyed, and never points at whatever later reuses the entry.
+///
+/// Warning: a handle must not outlive its engine.
+template <class T>
+class Handle {
+  static_assert(std::is_same_v<std::remove_cv_t<T>, GameObject> || std::is_base_of_v<Component, T>,
+                "a handle refers to a GameObject or a component");
+
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(T* target) {
+    if (target) *this = Handle(*target);
+  }
+  Handle(T& target) {
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, GameObject>) {
+      engine_ = target.engine_;
+      index_ = target.slot_;
+    } else {
+      const Component& c = target;
+      engine_ = c.object_->engine_;
+      index_ = c.slot_;
+    }
+    generation_ = engine_->slots_[index_].generation;
+  }
+  /// A handle of a base type from one of a derived type.
+  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
+  Handle(const Handle<U>& other) : Handle(other.get()) {}
+
+  /// The target, or none once it was destroyed.
+  T* get() const {
+    if (!engine_) return nullptr;
+    const Engine::Slot& slot = engine_->slots_[index_];
+    if (slot.generation != generation_) return nullptr;
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, GameObject>) {
+      return slot.object && !slot.object->destroyPending_ ? slot.object : nullptr;
+    } else {
+      return slot.component && !slot.component->destroyed() ? static_cast<T*>(slot.component) : nullptr;
+    }
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  /// Refers to the same target (or both are empty from the start).
+  bool operator==(const Handle& other) const {
+    return engine_ == other.engine_ && index_ == other.index_ && generation_ == other.generation_;
+  }
+  bool operator==(const T* target) const { return get() == target; }
+  void reset() { *this = Handle(); }
+
+ private:
+  Engine* engine_ = nullptr;
+  std::uint32_t index_ = 0;
+  std::uint32_t generation_ = 0;
+};
+
+inline bool Component::destroyed() const { return destroyed_ || object_->destroyPending_; }
 
 }  // namespace qv

@@ -47,6 +47,7 @@ class Routine {
   struct promise_type {
     detail::RoutineTask* task = nullptr;
     std::coroutine_handle<> continuation;  // the routine that awaits this one, if any
+    bool failed = false;                   // ended by an exception: the awaiting one ends too
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -36,7 +36,7 @@ size_t AnimationSystem::animatorCount() const {
 std::shared_ptr<AnimationSystem> AnimationSystem::add(Animator& animator) {
   if (std::find(animators_.begin(), animators_.end(), &animator) == animators_.end()) animators_.push_back(&animator);
   if (!inEngine_) {
-    engine_->addSystem(*this);
+    engine_->addSystem(*this, SystemPriority::Animation);
     inEngine_ = true;
   }
   return shared_from_this();

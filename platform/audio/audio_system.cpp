@@ -163,7 +163,7 @@ AudioSystem& AudioSystem::of(Engine& engine) {
   if (auto existing = engine.resources().find<AudioSystem>("AudioSystem")) return *existing;
   auto audio = std::make_shared<AudioSystem>(engine);
   engine.resources().add("AudioSystem", audio);
-  engine.addSystem(*audio);
+  engine.addSystem(*audio, SystemPriority::Audio);
   return *audio;
 }
 

@@ -22,7 +22,7 @@ std::string Component::typeName() const {
 }
 
 void Component::setEnabled(bool enabled) {
-  if (enabled == enabled_ || destroyed_) return;
+  if (enabled == enabled_ || destroyed()) return;
   enabled_ = enabled;
   Engine& e = engine();
   if (!object_->activeInHierarchy() || e.buildDepth_ > 0) return;
@@ -34,9 +34,7 @@ void Component::setEnabled(bool enabled) {
   }
 }
 
-bool Component::isActiveAndEnabled() const {
-  return hookEnabled_ && !destroyed_ && !object_->destroyPending_;
-}
+bool Component::isActiveAndEnabled() const { return hookEnabled_ && !destroyed(); }
 
 void Component::bindMethod(std::string name, std::function<void()> fn) {
   bindMethod(std::move(name), std::function<void(const Arg&)>([f = std::move(fn)](const Arg&) { f(); }));
@@ -59,7 +57,7 @@ bool Component::hasMethod(std::string_view method) const {
 }
 
 bool Component::callMethod(std::string_view method, const Arg& arg) {
-  if (destroyed_) return false;
+  if (destroyed()) return false;
   for (const auto& m : methods_) {
     if (m.name != method) continue;
     auto fn = m.fn;  // the method may bind others while it runs
@@ -67,6 +65,8 @@ bool Component::callMethod(std::string_view method, const Arg& arg) {
       fn(arg);
     } catch (const std::exception& e) {
       logError(typeName() + "." + std::string(method) + " on " + name() + " threw: " + e.what());
+    } catch (...) {
+      logError(typeName() + "." + std::string(method) + " on " + name() + " threw an unknown exception");
     }
     return true;
   }
@@ -76,7 +76,7 @@ bool Component::callMethod(std::string_view method, const Arg& arg) {
 void Component::invoke(std::string_view method, double delay) { invokeRepeating(method, delay, 0); }
 
 void Component::invokeRepeating(std::string_view method, double delay, double rate) {
-  if (destroyed_) return;
+  if (destroyed()) return;  // a destroyed component schedules nothing
   if (!hasMethod(method)) {
     logError("Delayed call " + std::string(method) + " has no method on " + typeName() + " of " + name());
     return;
@@ -100,7 +100,8 @@ bool Component::isInvoking(std::string_view method) const {
 }
 
 RoutineId Component::startRoutine(Routine routine, std::string name) {
-  if (destroyed_ || !object_->activeInHierarchy()) {
+  if (destroyed()) return 0;  // it is going: nothing of it runs any more
+  if (!object_->activeInHierarchy()) {
     logError("Routine " + (name.empty() ? std::string("(unnamed)") : name) + " could not start: " + object_->name() +
              " is inactive");
     return 0;

@@ -78,16 +78,34 @@ void GameObject::attach(std::unique_ptr<Component> comp) {
   Component& c = *comp;
   c.object_ = this;
   components_.push_back(std::move(comp));
+  lookupCache_.clear();
   engine_->registerComponent(c);
 }
 
 void GameObject::sendMessage(std::string_view method, const Arg& arg) {
+  if (destroyPending_ || !activeInHierarchy()) return;
+  // By index: a receiver may add components (they hear the next message) or destroy some.
   const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) components_[i]->callMethod(method, arg);
+  for (size_t i = 0; i < count && i < components_.size(); ++i)
+    if (!destroyPending_) components_[i]->callMethod(method, arg);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Engine
+
+namespace {
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+}  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<FixedClock>()),
@@ -100,11 +118,7 @@ Engine::~Engine() {
 
 void Engine::shutdown() {
   // Tear down as a scene unload would, so that components can unsubscribe from static events.
-  for (int pass = 0; pass < 8 && !objects_.empty(); ++pass) {
-    for (auto& o : objects_)
-      if (!o->transform_.parent()) destroy(*o);
-    finishFrame();
-  }
+  destroyEverything();
   systems_.clear();
 }
 
@@ -115,7 +129,7 @@ Engine::BuildScope::~BuildScope() {
   // Wake in creation order; a hook that adds more components extends the list.
   for (size_t i = 0; i < engine.pendingWake_.size(); ++i) {
     Component* c = engine.pendingWake_[i];
-    if (c->destroyed_ || !c->object_->activeInHierarchy()) continue;
+    if (c->destroyed() || !c->object_->activeInHierarchy()) continue;
     engine.wake(*c);
     if (c->enabled_) engine.enableComponent(*c);
   }
@@ -125,14 +139,43 @@ Engine::BuildScope::~BuildScope() {
 void Engine::callHook(Component& c, void (Component::*hook)(), const char* hookName) {
   try {
     (c.*hook)();
-  } catch (const std::exception& e) {
-    logError(c.typeName() + "." + hookName + " on " + c.name() + " threw: " + e.what());
+  } catch (...) {
+    logError(c.typeName() + "." + hookName + " on " + c.name() + " threw: " + describe(std::current_exception()));
   }
+}
+
+std::uint32_t Engine::allocateSlot(GameObject* object, Component* component) {
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[index].object = object;
+  slots_[index].component = component;
+  return index;
+}
+
+void Engine::releaseSlot(std::uint32_t index) {
+  Slot& slot = slots_[index];
+  slot.object = nullptr;
+  slot.component = nullptr;
+  ++slot.generation;  // every handle to the old target is empty from now on
+  freeSlots_.push_back(index);
 }
 
 void Engine::registerComponent(Component& c) {
   c.order_ = nextComponentOrder_++;
+  c.slot_ = allocateSlot(nullptr, &c);
   components_.push_back(&c);
+  if (c.object_->destroyPending_) {
+    // Added to an object that is going: it never wakes and goes with it.
+    c.destroyed_ = true;
+    anyDestroyPending_ = true;
+    return;
+  }
   if (!c.object_->activeInHierarchy()) return;
   if (buildDepth_ > 0) {
     pendingWake_.push_back(&c);
@@ -149,7 +192,7 @@ void Engine::wake(Component& c) {
 }
 
 void Engine::enableComponent(Component& c) {
-  if (c.hookEnabled_ || c.destroyed_) return;
+  if (c.hookEnabled_ || c.destroyed()) return;
   c.hookEnabled_ = true;
   callHook(c, &Component::onEnable, "onEnable");
   if (!c.started_) pendingStart_.push_back(&c);
@@ -162,14 +205,13 @@ void Engine::disableComponent(Component& c) {
 }
 
 void Engine::activateTree(GameObject& o) {
-  if (!o.activeInHierarchy()) return;
+  if (!o.activeInHierarchy() || o.destroyPending_) return;
   if (buildDepth_ > 0) {
     for (auto& c : o.components_) pendingWake_.push_back(c.get());
   } else {
-    const size_t count = o.components_.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
       Component& c = *o.components_[i];
-      if (c.destroyed_) continue;
+      if (c.destroyed()) continue;
       wake(c);
       if (c.enabled_ && o.activeInHierarchy()) enableComponent(c);
     }
@@ -180,8 +222,7 @@ void Engine::activateTree(GameObject& o) {
 }
 
 void Engine::deactivateTree(GameObject& o) {
-  const size_t count = o.components_.size();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     disableComponent(c);
     scheduler_->stopOwned(c);
@@ -191,30 +232,60 @@ void Engine::deactivateTree(GameObject& o) {
     if (child->gameObject().activeSelf_) deactivateTree(child->gameObject());
 }
 
+void Engine::parentChanged(GameObject& o, bool wasActive) {
+  if (o.destroyPending_) return;
+  Transform* parent = o.transform_.parent_;
+  if (parent && parent->gameObject().destroyPending_) {
+    markDestroyed(o);  // a child given to a destroyed object goes with it
+    return;
+  }
+  const bool now = o.activeInHierarchy();
+  if (now == wasActive) return;
+  if (now)
+    activateTree(o);
+  else
+    deactivateTree(o);
+}
+
 GameObject& Engine::createObject(std::string name, Transform* parent) {
   auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), nextObjectId_++));
   GameObject& ref = *obj;
+  ref.slot_ = allocateSlot(&ref, nullptr);
   objects_.push_back(std::move(obj));
   if (parent) ref.transform_.setParent(parent, false);
   return ref;
 }
 
+void Engine::markDestroyed(Component& c) {
+  if (c.destroyed_) return;
+  c.destroyed_ = true;
+  anyDestroyPending_ = true;
+  c.object_->lookupCache_.clear();
+  scheduler_->stopOwned(c);
+  scheduler_->cancel(c, {}, true);
+}
+
+void Engine::markDestroyed(GameObject& o) {
+  // Children given to a destroyed object are marked when they arrive, so a marked object's
+  // subtree is marked already.
+  if (o.destroyPending_) return;
+  o.destroyPending_ = true;
+  anyDestroyPending_ = true;
+  o.lookupCache_.clear();
+  for (auto& c : o.components_) markDestroyed(*c);
+  for (Transform* child : o.transform_.children_) markDestroyed(child->gameObject());
+}
+
 void Engine::destroy(GameObject& object, double delay) {
   if (object.destroyPending_) return;
   if (delay > 0) {
-    timedDestroys_.emplace_back(time_.time() + delay, &object);
+    timedDestroys_.emplace_back(time_.time() + delay, Handle<GameObject>(object));
     return;
   }
-  object.destroyPending_ = true;
-  anyDestroyPending_ = true;
-  for (Transform* child : object.transform_.children()) destroy(child->gameObject());
+  markDestroyed(object);
 }
 
-void Engine::destroy(Component& component) {
-  if (component.destroyed_) return;
-  componentDestroys_.push_back(&component);
-  anyDestroyPending_ = true;
-}
+void Engine::destroy(Component& component) { markDestroyed(component); }
 
 GameObject* Engine::find(std::string_view name) const {
   for (auto& o : objects_)
@@ -243,47 +314,111 @@ std::vector<GameObject*> Engine::objects() const {
   return out;
 }
 
-void Engine::destroyComponentNow(Component& c) {
-  if (c.destroyed_) return;
+void Engine::catchUp(TypeIndex& index) const {
+  // The live list is in creation order: only components made since the last look need a cast.
+  auto it = std::upper_bound(components_.begin(), components_.end(), index.scannedTo,
+                             [](std::uint64_t order, const Component* c) { return order < c->order_; });
+  for (; it != components_.end(); ++it)
+    if (void* t = index.cast(*it)) index.members.emplace_back(*it, t);
+  if (!components_.empty()) index.scannedTo = std::max(index.scannedTo, components_.back()->order_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Teardown
+
+void Engine::tearDownComponent(Component& c) {
+  if (c.tornDown_) return;
   disableComponent(c);
   if (c.awoken_) callHook(c, &Component::onDestroy, "onDestroy");
+  // Whatever its last hooks scheduled goes too.
   scheduler_->stopOwned(c);
   scheduler_->cancel(c, {}, true);
-  c.destroyed_ = true;
+  c.tornDown_ = true;
 }
 
-void Engine::destroyNow(GameObject& o) {
-  // Everything below goes first through onDisable, then through onDestroy.
-  std::vector<GameObject*> tree{&o};
+void Engine::tearDown(GameObject& root) {
+  // Everything below goes first through onDisable, then through onDestroy. By index: the hooks
+  // may add components (they go with their object) or children (torn down in the next pass).
+  std::vector<GameObject*> tree{&root};
   for (size_t i = 0; i < tree.size(); ++i)
-    for (Transform* child : tree[i]->transform_.children()) tree.push_back(&child->gameObject());
-  for (GameObject* g : tree) {
-    g->destroyPending_ = true;
-    for (auto& c : g->components_) {
-      disableComponent(*c);
-      scheduler_->stopOwned(*c);
+    for (Transform* child : tree[i]->transform_.children_)
+      if (!child->gameObject().tornDown_) tree.push_back(&child->gameObject());
+  for (GameObject* g : tree)
+    for (size_t i = 0; i < g->components_.size(); ++i) disableComponent(*g->components_[i]);
+  for (GameObject* g : tree)
+    for (size_t i = 0; i < g->components_.size(); ++i) tearDownComponent(*g->components_[i]);
+  for (GameObject* g : tree) g->tornDown_ = true;
+  if (Transform* parent = root.transform_.parent_) std::erase(parent->children_, &root.transform_);
+  root.transform_.parent_ = nullptr;
+}
+
+void Engine::finishFrame() {
+  // Hooks that run here may destroy more: a few passes take what they add.
+  for (int pass = 0; pass < 8 && anyDestroyPending_; ++pass) {
+    anyDestroyPending_ = false;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      GameObject& o = *objects_[i];
+      if (o.tornDown_) continue;
+      if (o.destroyPending_) {
+        const Transform* parent = o.transform_.parent_;
+        if (!parent || !parent->gameObject().destroyPending_ || parent->gameObject().tornDown_) tearDown(o);
+        continue;
+      }
+      for (size_t k = 0; k < o.components_.size(); ++k)
+        if (o.components_[k]->destroyed_ && !o.components_[k]->tornDown_) tearDownComponent(*o.components_[k]);
     }
   }
-  for (GameObject* g : tree)
-    for (auto& c : g->components_) destroyComponentNow(*c);
-  if (o.transform_.parent_) std::erase(o.transform_.parent_->children_, &o.transform_);
-  o.transform_.parent_ = nullptr;
-  std::erase_if(timedDestroys_, [&](const auto& entry) { return entry.second->destroyPending_; });
+  pruneDeadObjects();
 }
-
-namespace {
-bool fullyDestroyed(const GameObject& o) {
-  return o.isDestroyed() &&
-         std::all_of(o.components().begin(), o.components().end(), [](const auto& c) { return c->destroyed(); });
-}
-}  // namespace
 
 void Engine::pruneDeadObjects() {
-  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-  std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return fullyDestroyed(*o); });
-  for (auto& o : objects_)
-    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+  auto gone = [](const Component* c) { return c->tornDown_; };
+  if (std::none_of(components_.begin(), components_.end(), gone) &&
+      std::none_of(objects_.begin(), objects_.end(), [](const auto& o) { return o->tornDown_; }))
+    return;
+  for (auto& [type, index] : typeIndexes_)
+    std::erase_if(index.members, [&](const auto& member) { return gone(member.first); });
+  std::erase_if(components_, gone);
+  std::erase_if(pendingStart_, gone);
+  std::erase_if(pendingWake_, gone);
+  for (auto& o : objects_) {
+    if (o->tornDown_) {
+      // Children that came too late for this frame's passes are roots now; they go next frame.
+      for (Transform* child : o->transform_.children_)
+        if (!child->gameObject().tornDown_) child->parent_ = nullptr;
+      for (auto& c : o->components_) releaseSlot(c->slot_);
+      releaseSlot(o->slot_);
+      continue;
+    }
+    const size_t before = o->components_.size();
+    std::erase_if(o->components_, [&](const std::unique_ptr<Component>& c) {
+      if (!c->tornDown_) return false;
+      releaseSlot(c->slot_);
+      return true;
+    });
+    if (o->components_.size() != before) o->lookupCache_.clear();
+  }
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->tornDown_; });
+}
+
+void Engine::destroyEverything() {
+  // Objects that the teardown hooks create are torn down too.
+  for (int pass = 0; pass < 8; ++pass) {
+    bool any = false;
+    for (size_t i = 0; i < objects_.size(); ++i)
+      if (!objects_[i]->destroyPending_) {
+        markDestroyed(*objects_[i]);
+        any = true;
+      }
+    if (!any && !anyDestroyPending_) break;
+    finishFrame();
+  }
+  timedDestroys_.clear();
+}
+
+void Engine::abandonSince(size_t firstObject) {
+  // A builder threw: what it made never wakes and goes at the end of the frame.
+  for (size_t i = firstObject; i < objects_.size(); ++i) markDestroyed(*objects_[i]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,27 +440,18 @@ void Engine::loadScene(std::string_view name) {
 void Engine::applySceneLoad() {
   scenePending_ = false;
   const std::string name = pendingScene_;
-  // The old scene's objects: every component gets onDisable, then onDestroy. Objects that
-  // those hooks create are torn down too.
-  for (int pass = 0; pass < 8; ++pass) {
-    std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-      if (!o->transform_.parent_ && !fullyDestroyed(*o)) roots.push_back(o.get());
-    if (roots.empty()) break;
-    for (GameObject* root : roots) destroyNow(*root);
-  }
-  timedDestroys_.clear();
-  componentDestroys_.clear();
-  pruneDeadObjects();
-  anyDestroyPending_ = false;
-  forEachSystem([&](EngineSystem& s) { s.sceneUnloaded(*this); });
+  // The old scene's objects: every component gets onDisable, then onDestroy.
+  destroyEverything();
+  forEachSystem("sceneUnloaded", [&](EngineSystem& s) { s.sceneUnloaded(*this); });
   activeScene_ = name;
   {
     BuildScope scope(*this);
+    const size_t first = objects_.size();
     try {
       scenes_[name](*this);
-    } catch (const std::exception& e) {
-      logError("Scene " + name + " failed to build: " + e.what());
+    } catch (...) {
+      logError("Scene " + name + " failed to build: " + describe(std::current_exception()));
+      abandonSince(first);
     }
   }
   sceneLoaded.raise(name);
@@ -344,11 +470,13 @@ GameObject* Engine::instantiate(std::string_view name, Transform* parent) {
     return nullptr;
   }
   BuildScope scope(*this);
+  const size_t first = objects_.size();
   GameObject* root = nullptr;
   try {
     root = &it->second(*this);
-  } catch (const std::exception& e) {
-    logError("Template " + std::string(name) + " failed to build: " + e.what());
+  } catch (...) {
+    logError("Template " + std::string(name) + " failed to build: " + describe(std::current_exception()));
+    abandonSince(first);
     return nullptr;
   }
   if (parent) root->transform_.setParent(parent, false);
@@ -368,27 +496,47 @@ GameObject* Engine::instantiate(std::string_view name, Vec3 position, Quat rotat
 // ---------------------------------------------------------------------------------------------
 // Systems and the application
 
-void Engine::forEachSystem(const std::function<void(EngineSystem&)>& fn) {
-  // By index: a system may add another while it runs (that one joins from the next frame).
-  const size_t count = systems_.size();
-  for (size_t i = 0; i < count && i < systems_.size(); ++i) fn(*systems_[i]);
+void Engine::forEachSystem(const char* step, const std::function<void(EngineSystem&)>& fn) {
+  // Walk a copy: a system that joins meanwhile waits for the next step; one that leaves is
+  // skipped, recognised by its joining number (its memory may be gone or reused already).
+  const std::vector<SystemEntry> walk = systems_;
+  for (const SystemEntry& entry : walk) {
+    const bool joined = std::any_of(systems_.begin(), systems_.end(),
+                                    [&](const SystemEntry& e) { return e.seq == entry.seq; });
+    if (!joined) continue;
+    try {
+      fn(*entry.system);
+    } catch (...) {
+      logError(std::string("A system's ") + step + " threw: " + describe(std::current_exception()));
+    }
+  }
 }
 
-void Engine::addSystem(EngineSystem& system) {
-  if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+void Engine::addSystem(EngineSystem& system, int priority) {
+  removeSystem(system);
+  SystemEntry entry{&system, priority, nextSystemSeq_++};
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), priority,
+                             [](int p, const SystemEntry& e) { return p < e.priority; });
+  systems_.insert(at, entry);
 }
 
-void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+void Engine::removeSystem(EngineSystem& system) {
+  std::erase_if(systems_, [&](const SystemEntry& e) { return e.system == &system; });
+}
+
+bool Engine::hasSystem(const EngineSystem& system) const {
+  return std::any_of(systems_.begin(), systems_.end(), [&](const SystemEntry& e) { return e.system == &system; });
+}
 
 void Engine::sendTriggerEnter(GameObject& receiver, Collider& other) {
   const size_t count = receiver.components_.size();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && i < receiver.components_.size(); ++i) {
     Component& c = *receiver.components_[i];
     if (!c.isActiveAndEnabled()) continue;
     try {
       c.onTriggerEnter(other);
-    } catch (const std::exception& e) {
-      logError(c.typeName() + ".onTriggerEnter on " + c.name() + " threw: " + e.what());
+    } catch (...) {
+      logError(c.typeName() + ".onTriggerEnter on " + c.name() + " threw: " + describe(std::current_exception()));
     }
   }
 }
@@ -397,13 +545,14 @@ void Engine::setApplicationPaused(bool paused) {
   if (paused == applicationPaused_) return;
   applicationPaused_ = paused;
   const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c->isActiveAndEnabled()) continue;
     try {
       c->onApplicationPause(paused);
-    } catch (const std::exception& e) {
-      logError(c->typeName() + ".onApplicationPause on " + c->name() + " threw: " + e.what());
+    } catch (...) {
+      logError(c->typeName() + ".onApplicationPause on " + c->name() + " threw: " +
+               describe(std::current_exception()));
     }
   }
   applicationPauseChanged.raise(paused);
@@ -443,23 +592,9 @@ void Engine::physicsSteps() {
       Component* c = components_[i];
       if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::fixedUpdate, "fixedUpdate");
     }
-    forEachSystem([&](EngineSystem& s) { s.physicsStep(*this, time_.fixedDeltaTime_); });
+    forEachSystem("physicsStep", [&](EngineSystem& s) { s.physicsStep(*this, time_.fixedDeltaTime_); });
     scheduler_->resumeWaiting(RoutineWait::Kind::PhysicsStep);
     time_.inPhysicsStep_ = false;
-  }
-}
-
-void Engine::finishFrame() {
-  for (int pass = 0; pass < 8 && anyDestroyPending_; ++pass) {
-    anyDestroyPending_ = false;
-    auto components = std::move(componentDestroys_);
-    componentDestroys_.clear();
-    for (Component* c : components) destroyComponentNow(*c);
-    for (size_t i = 0; i < objects_.size(); ++i) {
-      GameObject& o = *objects_[i];
-      if (o.destroyPending_ && (!fullyDestroyed(o) || o.transform_.parent_)) destroyNow(o);
-    }
-    pruneDeadObjects();
   }
 }
 
@@ -476,7 +611,7 @@ void Engine::tick() {
   time_.time_ += time_.deltaTime_;
 
   // 1. Platform events and the main-thread dispatcher queue.
-  forEachSystem([&](EngineSystem& s) { s.beginFrame(*this); });
+  forEachSystem("beginFrame", [&](EngineSystem& s) { s.beginFrame(*this); });
   dispatcher_.runPending();
 
   // 2. Physics steps: hooks, simulation and triggers, routines waiting for a step.
@@ -496,7 +631,7 @@ void Engine::tick() {
   scheduler_->runDueCalls();
 
   // 5. Animation: state machines, animation events, root motion.
-  forEachSystem([&](EngineSystem& s) { s.animate(*this, time_.deltaTime_); });
+  forEachSystem("animate", [&](EngineSystem& s) { s.animate(*this, time_.deltaTime_); });
 
   // 6. After-frame hooks.
   const size_t lateCount = components_.size();
@@ -506,19 +641,22 @@ void Engine::tick() {
   }
 
   // 7. Render.
-  forEachSystem([&](EngineSystem& s) { s.render(*this); });
+  forEachSystem("render", [&](EngineSystem& s) { s.render(*this); });
 
   // 8. Routines waiting for the end of the frame.
   scheduler_->resumeWaiting(RoutineWait::Kind::EndOfFrame);
 
   // 9. Deferred destroys, then a pending scene load.
-  for (auto& [due, object] : timedDestroys_)
-    if (due <= time_.time_ + 1e-9) {
-      object->destroyPending_ = true;
-      anyDestroyPending_ = true;
-    }
-  std::erase_if(timedDestroys_, [](const auto& entry) { return entry.second->destroyPending_; });
-  finishFrame();
+  if (!timedDestroys_.empty()) {
+    std::erase_if(timedDestroys_, [&](auto& entry) {
+      GameObject* object = entry.second.get();
+      if (!object) return true;
+      if (entry.first > time_.time_ + 1e-9) return false;
+      markDestroyed(*object);
+      return true;
+    });
+  }
+  if (anyDestroyPending_) finishFrame();
   if (scenePending_) applySceneLoad();
 }
 

@@ -23,7 +23,7 @@ class NativeRun {
   T& addSystem(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *system;
-    engine_.addSystem(ref);
+    engine_.addSystem(ref, SystemPriority::Services);
     systems_.push_back(std::move(system));
     return ref;
   }

@@ -11,20 +11,39 @@ constexpr double kTimeEpsilon = 1e-9;
 }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  // A routine that failed does not hand back to the one awaiting it: the whole chain ends.
+  if (h.promise().failed) {
+    if (h.promise().task) h.promise().task->stopped = true;
+    return std::noop_coroutine();
+  }
   if (auto next = h.promise().continuation) return next;
   return std::noop_coroutine();
 }
 
-void Routine::promise_type::unhandled_exception() noexcept {
-  std::string what = "unknown exception";
+namespace {
+
+std::string currentError() {
   try {
     throw;
   } catch (const std::exception& e) {
-    what = e.what();
+    return e.what();
   } catch (...) {
+    return "unknown exception";
   }
-  std::string name = task && !task->name.empty() ? task->name : "routine";
-  logError("Routine " + name + " ended by an exception: " + what);
+}
+
+/// "Routine Name of Type on Object", for error lines.
+std::string describeRoutine(const detail::RoutineTask* task) {
+  std::string text = "Routine " + (task && !task->name.empty() ? task->name : std::string("(unnamed)"));
+  if (task && task->owner) text += " of " + task->owner->typeName() + " on " + task->owner->name();
+  return text;
+}
+
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() noexcept {
+  failed = true;
+  logError(describeRoutine(task) + " ended by an exception: " + currentError());
 }
 
 std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
@@ -116,7 +135,14 @@ void Engine::Scheduler::resumeWaiting(RoutineWait::Kind kind) {
         if (w.kind == RoutineWait::Kind::NextFrame) ready = true;
         if (w.kind == RoutineWait::Kind::GameSeconds) ready = t.time() + kTimeEpsilon >= task->wakeAt;
         if (w.kind == RoutineWait::Kind::RealSeconds) ready = t.unscaledTime() + kTimeEpsilon >= task->wakeAt;
-        if (w.kind == RoutineWait::Kind::Condition) ready = !w.condition || w.condition();
+        if (w.kind == RoutineWait::Kind::Condition) {
+          try {
+            ready = !w.condition || w.condition();
+          } catch (...) {
+            logError(describeRoutine(task.get()) + " ended: its condition threw: " + currentError());
+            stop(*task);
+          }
+        }
         break;
     }
     if (ready) due.push_back({task.get(), task->generation});

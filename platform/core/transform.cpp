@@ -25,6 +25,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_ || parent == this) return;
   for (Transform* p = parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
+  const bool wasActive = owner_->activeInHierarchy();
   Vec3 worldPos = position();
   Quat worldRot = rotation();
   Vec3 worldScale = lossyScale();
@@ -38,6 +39,8 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                   ps.z != 0 ? worldScale.z / ps.z : 0};
   }
+  // Activity in the hierarchy may have changed: the enable or disable hooks follow it.
+  owner_->engine().parentChanged(*owner_, wasActive);
 }
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition) : localPosition; }

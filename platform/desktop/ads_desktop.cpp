@@ -53,7 +53,7 @@ DesktopAds::DesktopAds(Engine& engine, Options options) : engine_(engine), optio
   net.seed = options.seed ? options.seed : std::random_device{}();
   network_ = std::make_shared<AdNetwork>(net);
   installAdClient(network_);
-  engine_.addSystem(*this);
+  engine_.addSystem(*this, SystemPriority::Services);
 }
 
 DesktopAds::~DesktopAds() {

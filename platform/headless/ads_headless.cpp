@@ -39,7 +39,7 @@ HeadlessAds::FillMode HeadlessAds::fillModeFrom(const Settings& settings) {
 HeadlessAds::HeadlessAds(Engine& engine, FillMode mode)
     : engine_(engine), network_(std::make_shared<AdNetwork>(AdNetwork::Options{.journal = true})), mode_(mode) {
   installAdClient(network_);
-  engine_.addSystem(*this);
+  engine_.addSystem(*this, SystemPriority::Services);
   gCurrent = this;
 }
 

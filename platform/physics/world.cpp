@@ -46,7 +46,7 @@ PhysicsWorld& PhysicsWorld::of(Engine& engine) {
   if (auto world = engine.resources().find<PhysicsWorld>(kName)) return *world;
   std::shared_ptr<PhysicsWorld> world(new PhysicsWorld());
   engine.resources().add(std::string(kName), world);
-  engine.addSystem(*world);
+  engine.addSystem(*world, SystemPriority::Physics);
   return *world;
 }
 

@@ -12,7 +12,7 @@ namespace {
 // The Showcase's panel draws every sprite the game loads by name, and the widget kinds.
 TEST_F(EngineTest, ShowcasePanelDrawsEveryNamedSpriteAndTheWidgets) {
   UiSystem ui(engine);
-  engine.addSystem(ui);
+  engine.addSystem(ui, SystemPriority::UI);
   addSpriteFiles(engine.resources(), std::string(QOVLAN_CONTENT_DIR) + "/sprites");
   LogCapture logs;
   content::registerAll(engine);

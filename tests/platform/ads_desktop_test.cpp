@@ -17,7 +17,7 @@ namespace {
 class AdsDesktopTest : public EngineTest {
  protected:
   AdsDesktopTest() : ui(engine) {
-    engine.addSystem(ui);
+    engine.addSystem(ui, SystemPriority::UI);
     ui.setScreenSize(1280, 720);
     GameObject& canvas = engine.createObject("GameCanvas");
     canvas.addComponent<Canvas>();
@@ -98,7 +98,7 @@ TEST_F(AdsDesktopTest, AnInterstitialCoversTheGameAndMayBeClosedAfterItsCountdow
   EXPECT_EQ(ads->closeButton(), nullptr);
 
   EscapeHeld escape;
-  engine.addSystem(escape);
+  engine.addSystem(escape, SystemPriority::Platform);
   frames(1);  // too early: Escape does nothing
   EXPECT_TRUE(ads->network().fullScreen());
   Input::of(engine).setKey(Key::Escape, false);
@@ -106,7 +106,7 @@ TEST_F(AdsDesktopTest, AnInterstitialCoversTheGameAndMayBeClosedAfterItsCountdow
 
   frames(60);
   ASSERT_NE(ads->closeButton(), nullptr);
-  engine.addSystem(escape);
+  engine.addSystem(escape, SystemPriority::Platform);
   frames(1);
   engine.removeSystem(escape);
   ads->network().flush();

@@ -211,7 +211,7 @@ TEST_F(AdsNetworkTest, TheScriptFillsShowsAndClosesAndTheTraceRecordsIt) {
 )",
                           error))
       << error;
-  engine.addSystem(script);
+  engine.addSystem(script, SystemPriority::Script);
   auto video = watch(client.createRewarded("unit-r"), "video");
   auto inter = watch(client.createInterstitial("unit-i"), "inter");
   video->loadAd({});

@@ -29,7 +29,7 @@ class InputScript : public EngineTest {
     std::string error;
     registerScriptInput(runner);
     ASSERT_TRUE(runner.load(script, error)) << error;
-    engine.addSystem(runner);
+    engine.addSystem(runner, SystemPriority::Script);
     frames(n);
   }
   ScriptRunner runner;

@@ -109,7 +109,7 @@ TEST_F(NotificationStoreTest, ADueNotificationIsReceivedOnlyInTheForeground) {
 
 TEST_F(NotificationStoreTest, PumpDeliversAtTheStartOfAFrame) {
   NotificationPump pump;
-  engine.addSystem(pump);
+  engine.addSystem(pump, SystemPriority::Services);
   service->sendNotification(note("due", kStart + seconds(1)), "Wux");
   frames(1);
   EXPECT_THAT(received, IsEmpty());

@@ -25,7 +25,7 @@ class NotificationToastTest : public EngineTest {
 TEST_F(NotificationToastTest, MessagesShowInTurnAndOutliveSceneLoads) {
   engine.registerScene("Other", [](Engine& e) { e.createObject("Thing"); });
   Toaster toaster;
-  engine.addSystem(toaster);
+  engine.addSystem(toaster, SystemPriority::Services);
   toaster.show("first");
   toaster.show("second");
   frames(1);

@@ -74,7 +74,7 @@ TEST_F(EngineTest, RoutineEndsSilentlyWhenItsObjectIsDeactivatedOrDestroyed) {
   engine.destroy(ob);
   frames(3);
   EXPECT_EQ(a, 3);
-  EXPECT_EQ(b, 4);  // a destroyed object is gone at the end of the frame, so it ran once more
+  EXPECT_EQ(b, 3);  // a destroyed object's routines stop at once, not at the end of the frame
   EXPECT_EQ(engine.runningRoutines(), 0u);
   oa.setActive(true);
   frames(2);

@@ -16,7 +16,7 @@ using ::testing::IsEmpty;
 class UiAlertTest : public EngineTest {
  protected:
   UiAlertTest() : ui(engine), alert(installRecordingAlert()) {
-    engine.addSystem(ui);
+    engine.addSystem(ui, SystemPriority::UI);
     ui.setScreenSize(1280, 720);
     GameObject& root = engine.createObject("Canvas");
     root.addComponent<Canvas>();

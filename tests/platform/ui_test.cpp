@@ -23,7 +23,7 @@ void expectRect(const Rect& actual, const Rect& expected) {
 class UiTest : public EngineTest {
  protected:
   UiTest() : ui(engine) {
-    engine.addSystem(ui);
+    engine.addSystem(ui, SystemPriority::UI);
     ui.setScreenSize(1280, 720);
     canvasObject = &engine.createObject("Canvas");
     canvas = &canvasObject->addComponent<Canvas>();

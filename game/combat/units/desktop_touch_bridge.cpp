@@ -9,7 +9,7 @@ void DesktopTouchBridge::awake() { bindings = KeyBindings::fromSettings(); }
 void DesktopTouchBridge::onEnable() {
   findControls();
   pump_.bridge = this;
-  engine().addSystem(pump_);
+  engine().addSystem(pump_, qv::SystemPriority::Game);
 }
 
 void DesktopTouchBridge::findControls() {

@@ -18,7 +18,7 @@ namespace {
 class InAppUITest : public GameStateTest {
  protected:
   InAppUITest() : ui(engine) {
-    engine.addSystem(ui);
+    engine.addSystem(ui, SystemPriority::UI);
     ui.setScreenSize(1280, 720);
     GameObject& canvas = engine.createObject("Canvas");
     canvas.addComponent<Canvas>();

@@ -92,7 +92,7 @@ TEST_F(WuxAlertTest, TheScriptPressesAlertButtonsByText) {
                           "{\"frame\": 3, \"kind\": \"alert\"}\n",
                           error))
       << error;
-  engine.addSystem(script);
+  engine.addSystem(script, SystemPriority::Script);
   struct Detach {
     Engine& engine;
     ScriptRunner& script;

@@ -48,7 +48,7 @@ MATCHER_P2(VecNear, x, y, "") { return std::abs(arg.x - x) < 1e-4f && std::abs(a
 
 class UnitsInput : public EngineTest {
  protected:
-  UnitsInput() : recorder(engine) { engine.addSystem(feeder); }
+  UnitsInput() : recorder(engine) { engine.addSystem(feeder, SystemPriority::Script); }
 
   /// An input manager whose scene has started (which forces touch on, keyboard and pad off).
   InputManager& startedManager() {
@@ -156,7 +156,7 @@ TEST_F(UnitsInput, TouchScreenIsShownOnceBesideOtherScreensAndClosedWhenTouchGoe
 class UnitsTouch : public UnitsInput {
  protected:
   UnitsTouch() : ui(engine) {
-    engine.addSystem(ui);
+    engine.addSystem(ui, SystemPriority::UI);
     ui.setScreenSize(1280, 720);
     manager = &startedManager();
     screen = &content::buildTouchScreenControls(engine);
