@@ -60,7 +60,8 @@ struct BoneTrack {
 };
 
 /// A method called by name on every component of the animator's object when playback passes
-/// `time`, like a message: no receiver is required.
+/// `time`, like a message. Played, an event that no component receives does nothing; the
+/// animator reports such events once when it starts (see unreceivedEvents).
 struct AnimationEvent {
   float time = 0;  // normalized
   std::string function;
@@ -196,6 +197,21 @@ std::shared_ptr<AnimatorController> loadAnimatorController(const std::string& pa
 int loadAnimationFolder(Resources& resources, const std::string& folder);
 
 // ---------------------------------------------------------------------------------------------
+// Event receivers
+
+/// An event of a clip that no component of the object it is sent to registered a method for.
+struct UnreceivedEvent {
+  std::string clip;
+  std::string function;
+  bool operator==(const UnreceivedEvent&) const = default;
+};
+
+/// The events of every clip the controller can play that no live component of `receiver` can
+/// take, each clip and function once, in state and event order. Events go to the animator's
+/// own object only, never to its parents or children, so that is the object to pass.
+std::vector<UnreceivedEvent> unreceivedEvents(const AnimatorController& controller, const GameObject& receiver);
+
+// ---------------------------------------------------------------------------------------------
 // State behaviours
 
 /// What a state behaviour or a caller sees of the state playing on layer 0.
@@ -229,6 +245,11 @@ enum class AnimatorUpdateMode { Normal, UnscaledTime };
 
 /// Plays a controller on the bones under its object (found by name among the transform's
 /// descendants). Parameters, states and events follow the rules at the top of this file.
+///
+/// When it starts, and when it gets a controller after that, every event of the controller's
+/// clips that no component of its object receives is an error line naming the clip, the event
+/// and the object (by its path from the root), once per clip and event: the methods must be
+/// bound by then (in a constructor or awake), not when the first event arrives.
 ///
 /// A parameter name the controller lacks gives one warning line per name and animator and is
 /// otherwise ignored. Bools and triggers share one rule: setTrigger on a bool fires it (If
@@ -311,6 +332,7 @@ class Animator : public Component {
 
  protected:
   void onEnable() override;
+  void start() override;
   void onDisable() override;
   void onDestroy() override;
 
@@ -350,6 +372,7 @@ class Animator : public Component {
 
   void restart();
   void leaveSystem();
+  void reportUnreceivedEvents();
   void bind();
   void verifyBones();
   int parameterIndex(std::string_view name, const char* use) const;
@@ -385,6 +408,8 @@ class Animator : public Component {
   std::vector<Attached> behaviours_;
   std::vector<std::pair<std::string, float>> positionScales_;
   mutable std::vector<std::string> warned_;
+  std::vector<UnreceivedEvent> reported_;  // events without a receiver already logged
+  bool startRan_ = false;
   std::shared_ptr<AnimationSystem> system_;
   bool wasDisabled_ = false;
 };

@@ -28,7 +28,8 @@ std::string contentFolder() {
 
 class ShowcaseDirector;
 
-/// Passes the clip events of one fighter's model on to the director.
+/// Passes the impact frames of one fighter's model on to the director, and takes the clips'
+/// other cues, which mean nothing on show.
 class ImpactRelay : public Component {
  public:
   ImpactRelay(ShowcaseDirector& director, int fighter);
@@ -85,6 +86,9 @@ class ShowcaseDirector : public Component {
 
 ImpactRelay::ImpactRelay(ShowcaseDirector& director, int fighter) {
   bindMethod("Check4Hit", [&director, fighter] { director.impact(fighter); });
+  // The controller's exit times end the attacks here, the scene has no sound player, and its
+  // camera holds still for the reference images.
+  for (const char* ignored : {"Ready", "PlaySFX", "CamShake"}) bindMethod(ignored, [] {});
 }
 
 Transform* boneOf(GameObject& fighter, const char* name) {

@@ -14,6 +14,14 @@ constexpr double kMaxEventPasses = 10000;
 
 enum NotifyKind { kEnter, kUpdate, kExit };
 
+/// "Kai/Model": the object's name under those of its parents, which tells one fighter's model
+/// from another's.
+std::string pathOf(const GameObject& object) {
+  std::string path = object.name();
+  for (const Transform* t = object.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+  return path;
+}
+
 bool isBoolLike(AnimatorParameterType t) {
   return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger;
 }
@@ -43,6 +51,11 @@ void Animator::onEnable() {
   if (controller_ && !bound_) bind();
 }
 
+void Animator::start() {
+  startRan_ = true;
+  reportUnreceivedEvents();
+}
+
 void Animator::onDisable() {
   leaveSystem();
   wasDisabled_ = true;
@@ -57,6 +70,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
   bound_ = false;
   restart();
   if (controller_ && isActiveAndEnabled()) bind();
+  if (startRan_) reportUnreceivedEvents();
 }
 
 bool Animator::setController(std::string_view resourceName) {
@@ -87,6 +101,37 @@ void Animator::restart() {
     values_.push_back(v);
   }
   state_ = controller_->defaultState;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Event receivers
+
+std::vector<UnreceivedEvent> unreceivedEvents(const AnimatorController& controller, const GameObject& receiver) {
+  // As GameObject::sendMessage delivers: to every component of the object that is not destroyed,
+  // enabled or not.
+  auto received = [&](const std::string& function) {
+    for (const auto& c : receiver.components())
+      if (!c->destroyed() && c->hasMethod(function)) return true;
+    return false;
+  };
+  std::vector<UnreceivedEvent> out;
+  for (const auto& state : controller.states) {
+    if (!state.clip) continue;
+    for (const auto& e : state.clip->events) {
+      UnreceivedEvent u{state.clip->name, e.function};
+      if (std::find(out.begin(), out.end(), u) == out.end() && !received(e.function)) out.push_back(std::move(u));
+    }
+  }
+  return out;
+}
+
+void Animator::reportUnreceivedEvents() {
+  if (!controller_) return;
+  for (auto& u : unreceivedEvents(*controller_, gameObject())) {
+    if (std::find(reported_.begin(), reported_.end(), u) != reported_.end()) continue;
+    logError("Animation event " + u.function + " of clip " + u.clip + " has no receiver on " + pathOf(gameObject()));
+    reported_.push_back(std::move(u));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -234,6 +234,107 @@ TEST_F(AnimatorTest, EventsCarryTheirArgumentToEveryComponentAndNeedNoReceiver) 
   EXPECT_EQ(logs.count(LogLevel::Warning) + logs.count(LogLevel::Error), 0u);
 }
 
+// Binds "Gloat", in its constructor or, when asked, only in awake.
+class Gloater : public Component {
+ public:
+  explicit Gloater(bool inAwake = false) : inAwake_(inAwake) {
+    if (!inAwake_) bind();
+  }
+  int calls = 0;
+
+ protected:
+  void awake() override {
+    if (inAwake_) bind();
+  }
+
+ private:
+  void bind() { bindMethod("Gloat", [this] { ++calls; }); }
+  bool inAwake_;
+};
+
+std::vector<std::string> errorLines(const LogCapture& logs) {
+  std::vector<std::string> out;
+  for (const auto& l : logs.lines())
+    if (l.level == LogLevel::Error) out.push_back(l.text);
+  return out;
+}
+
+// A loop that gloats in two states, and the attack.
+constexpr const char* kTauntController = R"({"name": "c", "states": [{"name": "A", "clip": "taunt"},
+    {"name": "B", "clip": "taunt"}, {"name": "C", "clip": "swing"}]})";
+
+TEST_F(AnimatorTest, EventWithoutReceiverIsOneErrorLineWhenTheAnimatorStarts) {
+  auto clip = parseAnimationClip(R"({"name": "taunt", "length": 0.25, "loop": true, "events": [
+      {"t": 0.5, "function": "Gloat"}, {"t": 0.6, "function": "Ready"}]})");
+  engine.resources().add<AnimationClip>("taunt", clip);
+  LogCapture logs;
+  Animator& a = animated(kTauntController);
+  EXPECT_THAT(errorLines(logs), IsEmpty()) << "the check waits for start, when the object is complete";
+  frames(120);  // eight passes, each sending Gloat to nobody
+  EXPECT_THAT(errorLines(logs), ElementsAre("Animation event Gloat of clip taunt has no receiver on model"));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "Ready"), 8) << "the clip plays on, its other events arrive";
+
+  // A controller given after start is checked at once; what was reported stays reported.
+  a.setController(parseAnimatorController(kTauntController, clipsIn(engine.resources())));
+  EXPECT_EQ(errorLines(logs).size(), 1u);
+  auto other = parseAnimationClip(R"({"name": "bow", "length": 1, "events": [{"t": 0.5, "function": "Bow"},
+      {"t": 0.7, "function": "Gloat"}]})");
+  engine.resources().add<AnimationClip>("bow", other);
+  a.setController(parseAnimatorController(R"({"name": "d", "states": [{"name": "S", "clip": "bow"}]})",
+                                          clipsIn(engine.resources())));
+  EXPECT_THAT(errorLines(logs), ElementsAre("Animation event Gloat of clip taunt has no receiver on model",
+                                            "Animation event Bow of clip bow has no receiver on model",
+                                            "Animation event Gloat of clip bow has no receiver on model"));
+  frames(120);
+  EXPECT_EQ(errorLines(logs).size(), 3u);
+}
+
+TEST_F(AnimatorTest, OnlyComponentsOfTheAnimatorsOwnObjectReceiveItsEvents) {
+  auto clip = parseAnimationClip(R"({"name": "taunt", "length": 0.25, "loop": true,
+      "events": [{"t": 0.5, "function": "Gloat"}]})");
+  engine.resources().add<AnimationClip>("taunt", clip);
+  enum class Where { Self, SelfDisabled, SelfBoundInAwakeAfterTheAnimator, Parent, Child };
+  struct Case {
+    const char* name;
+    Where where;
+    bool received;
+  } cases[] = {
+      {"self", Where::Self, true},
+      {"disabled", Where::SelfDisabled, true},  // messages reach disabled components too
+      {"awake", Where::SelfBoundInAwakeAfterTheAnimator, true},
+      {"parent", Where::Parent, false},
+      {"child", Where::Child, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture logs;
+    GameObject& unit = engine.createObject(std::string("unit-") + c.name);
+    const std::string name = std::string("model-") + c.name;
+    GameObject& object = engine.createObject(name, &unit.transform());
+    GameObject& child = engine.createObject("child", &object.transform());
+    Gloater* gloater = nullptr;
+    if (c.where == Where::Self || c.where == Where::SelfDisabled) gloater = &object.addComponent<Gloater>();
+    if (c.where == Where::SelfDisabled) gloater->setEnabled(false);
+    if (c.where == Where::Parent) gloater = &unit.addComponent<Gloater>();
+    if (c.where == Where::Child) gloater = &child.addComponent<Gloater>();
+    object.addComponent<Animator>().setController(parseAnimatorController(
+        R"({"name": "g", "states": [{"name": "A", "clip": "taunt"}]})", clipsIn(engine.resources())));
+    if (c.where == Where::SelfBoundInAwakeAfterTheAnimator) gloater = &object.addComponent<Gloater>(true);
+    frames(30);
+    if (c.received) {
+      EXPECT_THAT(errorLines(logs), IsEmpty());
+      EXPECT_GT(gloater->calls, 0);
+    } else {
+      EXPECT_THAT(errorLines(logs),
+                  ElementsAre("Animation event Gloat of clip taunt has no receiver on unit-" + std::string(c.name) +
+                              "/" + name));
+      EXPECT_EQ(gloater->calls, 0);
+    }
+    engine.destroy(unit);
+    frames(1);
+  }
+}
+
 TEST_F(AnimatorTest, EventsOfAStateLeftEarlyDoNotFire) {
   Animator& a = animated(kAttackController);
   a.setTrigger("Attack");

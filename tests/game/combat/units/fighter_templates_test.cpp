@@ -1,5 +1,8 @@
-// The fighters' templates: each side's components, tag and layer, and the bridge on the model.
+// The fighters' templates: each side's components, tag and layer, the bridge on the model, and
+// a receiver there for every event of every clip.
 #include <gmock/gmock.h>
+
+#include <map>
 
 #include "content/templates/combat_templates.h"
 #include "game/combat/units/health_system.h"
@@ -11,6 +14,8 @@
 
 namespace qv::test {
 namespace {
+
+using ::testing::ElementsAre;
 
 class UnitsFighterTemplates : public EngineTest {
  protected:
@@ -46,6 +51,48 @@ TEST_F(UnitsFighterTemplates, EachSideIsAUnitOnItsOwnTagAndLayerWithTheBridgeOnI
     EXPECT_TRUE(engine.hasTemplate(bridge->HitEffect));
   }
   frames(3);  // they stand and play without complaint
+}
+
+// Every build on either side, built as the game builds its fighters and started: each event of
+// every clip the controller can play has its receiver on the model, the bridge. The bridge's
+// Ready and Check4Hit go on to the unit's combat logic (the player's combat, the enemy's AI),
+// which no unit has yet: Check4Hit says so in a debug line and Ready has nowhere to go. When the
+// combat logic comes, those lines go and the hit tests run.
+TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfItsClips) {
+  const std::map<std::string, std::string, std::less<>> receivers = {
+      {"Check4Hit", "UnitAnimator"}, {"Ready", "UnitAnimator"}, {"PlaySFX", "UnitAnimator"},
+      {"CamShake", "UnitAnimator"}};
+  auto content = FighterAnimation::load(engine, QOVLAN_CONTENT_DIR);
+  ASSERT_TRUE(content);
+  ASSERT_FALSE(content->builds.empty());
+  for (const auto& [build, unused] : content->builds)
+    for (auto side : {content::FighterSide::Player, content::FighterSide::Enemy}) {
+      const bool player = side == content::FighterSide::Player;
+      SCOPED_TRACE(build + (player ? " as the player" : " as the enemy"));
+      LogCapture logs;
+      GameObject* f = content::buildFighter(engine, side, build);
+      ASSERT_NE(f, nullptr);
+      GameObject& model = f->transform().find("Model")->gameObject();
+      frames(1);
+      EXPECT_FALSE(logs.hasContaining(LogLevel::Error, "has no receiver"));
+
+      for (const auto& state : content->controller->states)
+        for (const auto& e : state.clip->events) {
+          std::vector<std::string> found;
+          for (const auto& c : model.components())
+            if (c->hasMethod(e.function)) found.push_back(c->typeName());
+          auto expected = receivers.find(e.function);
+          ASSERT_NE(expected, receivers.end()) << e.function << " of clip " << state.clip->name << " is new here";
+          EXPECT_THAT(found, ElementsAre(expected->second)) << e.function << " of clip " << state.clip->name;
+        }
+
+      model.getComponent<Animator>()->setTrigger("Punch1");
+      frames(20);  // past the impact frame
+      EXPECT_TRUE(logs.has(LogLevel::Debug, player ? "no player combat component found on gameObject 'Player'."
+                                                   : "no enemy AI component found on gameObject 'Enemy'."));
+      engine.destroy(*f);
+      frames(1);
+    }
 }
 
 }  // namespace
