@@ -9,6 +9,13 @@ namespace {
 
 using namespace qv;
 
+/// Takes the clips' events as the unit animator would, and does nothing with them.
+struct EventSink : Component {
+  EventSink() {
+    for (const char* name : {"Check4Hit", "Ready", "PlaySFX", "CamShake"}) bindMethod(name, [] {});
+  }
+};
+
 struct Fight {
   Engine engine;
   std::shared_ptr<const FighterAnimation> content = FighterAnimation::load(engine, QOVLAN_CONTENT_DIR);
@@ -22,6 +29,7 @@ struct Fight {
     for (int i = 0; i < 2; ++i) {
       GameObject& root = engine.createObject(builds[i]);
       GameObject& model = engine.createObject("Model", &root.transform());
+      model.addComponent<EventSink>();
       BuiltRig rig;
       fighters[i] = &setUpFighterModel(model, *content, builds[i], &rig);
       for (Transform* bone : rig.transforms)

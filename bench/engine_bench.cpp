@@ -42,3 +42,44 @@ void BM_HeadlessFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadlessFrame)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Complexity(benchmark::oN);
 
 }  // namespace
+
+// A busy scene: 2,000 objects, 50 destroyed and 50 made every frame (effects, projectiles),
+// and every object's handle to another resolved every frame (AI targets, HUD bars).
+struct Follower : Component {
+  Handle<GameObject> target;
+  int resolved = 0;
+  void update() override {
+    if (GameObject* t = target.get()) {
+      transform().localPosition = t->transform().localPosition;
+      ++resolved;
+    }
+  }
+};
+
+void BM_ChurningFrame(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  constexpr int kChurn = 50;
+  Engine engine;
+  std::vector<Handle<GameObject>> live;
+  auto spawn = [&] {
+    GameObject& o = engine.createObject("spark");
+    Follower& f = o.addComponent<Follower>();
+    if (!live.empty()) f.target = live[live.size() / 2];
+    live.emplace_back(o);
+  };
+  for (int i = 0; i < objects; ++i) spawn();
+  engine.tick();
+  size_t next = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kChurn; ++i) {
+      next = (next + 37) % live.size();
+      if (GameObject* o = live[next].get()) engine.destroy(*o);
+      live[next] = Handle<GameObject>();
+    }
+    std::erase_if(live, [](const Handle<GameObject>& h) { return !h; });
+    for (int i = 0; i < kChurn; ++i) spawn();
+    engine.tick();
+  }
+  state.counters["objects"] = static_cast<double>(engine.objectCount());
+}
+BENCHMARK(BM_ChurningFrame)->Arg(2000);

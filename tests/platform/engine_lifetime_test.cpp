@@ -31,6 +31,16 @@ struct Counter : Component {
   void update() override { ++updates; }
 };
 
+/// Counts into outside numbers, which outlive it.
+struct OutsideCounter : Component {
+  OutsideCounter(int& updates, int& calls) : updates(updates), calls(calls) {
+    bindMethod("Tick", [this] { ++this->calls; });
+  }
+  void update() override { ++updates; }
+  int& updates;
+  int& calls;
+};
+
 Routine counting(int& n) {
   for (;;) {
     ++n;
@@ -92,20 +102,25 @@ TEST_F(EngineTest, ChildAttachedAfterADestroyGoesWithItsParent) {
 TEST_F(EngineTest, DestroyedIsGoneForGameplayAtOnce) {
   auto& o = engine.createObject("unit");
   auto& killer = o.addComponent<Destroyer>();
-  auto& victim = o.addComponent<Counter>();
-  int ticks = 0;
+  int updates = 0, calls = 0, ticks = 0;
+  auto& victim = o.addComponent<OutsideCounter>(updates, calls);
   victim.startRoutine(counting(ticks));
   victim.invoke("Tick", 0);
-  Handle<Counter> handle(victim);
+  Handle<OutsideCounter> handle(victim);
   Handle<GameObject> objectHandle(o);
   frames(1);
-  ASSERT_EQ(victim.updates, 1);
-  ASSERT_EQ(victim.calls, 1);
+  ASSERT_EQ(updates, 1);
+  ASSERT_EQ(calls, 1);
   victim.invokeRepeating("Tick", 0, 0.01);
-  killer.onUpdateDo = [&] { engine.destroy(o); };
+  killer.onUpdateDo = [&] {
+    engine.destroy(o);
+    EXPECT_TRUE(victim.destroyed());
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(objectHandle);
+  };
   engine.tick();  // destroyed in the first component's update: the later ones hear nothing more
-  EXPECT_EQ(victim.updates, 1);
-  EXPECT_EQ(victim.calls, 1);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(ticks, 2);
   EXPECT_FALSE(handle);
   EXPECT_FALSE(objectHandle);
