@@ -189,6 +189,8 @@ class Transform {
  private:
   friend class GameObject;
   friend class Engine;
+  template <class T>
+  friend class Handle;
   GameObject* owner_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -686,8 +688,10 @@ class Engine {
 /// Warning: a handle must not outlive its engine.
 template <class T>
 class Handle {
-  static_assert(std::is_same_v<std::remove_cv_t<T>, GameObject> || std::is_base_of_v<Component, T>,
-                "a handle refers to a GameObject or a component");
+  static constexpr bool kObject = std::is_same_v<std::remove_cv_t<T>, GameObject>;
+  static constexpr bool kTransform = std::is_same_v<std::remove_cv_t<T>, Transform>;
+  static_assert(kObject || kTransform || std::is_base_of_v<Component, T>,
+                "a handle refers to a GameObject, its Transform or a component");
 
  public:
   Handle() = default;
@@ -696,9 +700,12 @@ class Handle {
     if (target) *this = Handle(*target);
   }
   Handle(T& target) {
-    if constexpr (std::is_same_v<std::remove_cv_t<T>, GameObject>) {
+    if constexpr (kObject) {
       engine_ = target.engine_;
       index_ = target.slot_;
+    } else if constexpr (kTransform) {
+      engine_ = target.owner_->engine_;
+      index_ = target.owner_->slot_;
     } else {
       const Component& c = target;
       engine_ = c.object_->engine_;
@@ -715,8 +722,10 @@ class Handle {
     if (!engine_) return nullptr;
     const Engine::Slot& slot = engine_->slots_[index_];
     if (slot.generation != generation_) return nullptr;
-    if constexpr (std::is_same_v<std::remove_cv_t<T>, GameObject>) {
+    if constexpr (kObject) {
       return slot.object && !slot.object->destroyPending_ ? slot.object : nullptr;
+    } else if constexpr (kTransform) {
+      return slot.object && !slot.object->destroyPending_ ? &slot.object->transform_ : nullptr;
     } else {
       return slot.component && !slot.component->destroyed() ? static_cast<T*>(slot.component) : nullptr;
     }

@@ -173,13 +173,16 @@ TEST_F(EngineTest, HandlesTurnEmptyAndNeverReachTheNextTenantOfTheirEntry) {
   Handle<GameObject> h(first);
   Handle<Counter> hc(counter);
   Handle<Component> base = hc;
+  Handle<Transform> bone(first.transform());
   EXPECT_EQ(h.get(), &first);
+  EXPECT_EQ(bone.get(), &first.transform());
   EXPECT_EQ(hc->updates, 0);
   EXPECT_EQ(base.get(), &counter);
   EXPECT_EQ(Handle<GameObject>(), Handle<GameObject>(nullptr));
   engine.destroy(first);
   EXPECT_FALSE(h);
   EXPECT_FALSE(base);
+  EXPECT_FALSE(bone);
   frames(1);
   // The freed entries are used again; the old handles stay empty.
   auto& second = engine.createObject("second");
