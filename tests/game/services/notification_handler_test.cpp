@@ -8,7 +8,7 @@
 #include "game/services/analytics_fixture.h"
 #include "game/services/loopback_http.h"
 #include "game/state/game_state_manager.h"
-#include "platform/core/notifications_store.h"
+#include "platform/services/notifications_store.h"
 #include "platform/kvstore.h"
 #include "platform/log.h"
 

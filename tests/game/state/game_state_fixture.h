@@ -9,7 +9,7 @@
 #include "game/services/analytics_manager.h"
 #include "game/services/time_controller.h"
 #include "game/state/game_state_manager.h"
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/headless/ui_alert.h"
 #include "platform/kvstore.h"
 

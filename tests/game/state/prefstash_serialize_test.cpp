@@ -8,7 +8,7 @@
 #include "game/state/base64.h"
 #include "game/state/nrbf_test_support.h"
 #include "game/state/profile_codec.h"
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "support/engine_fixture.h"
 
 namespace qv::test {
