@@ -31,43 +31,7 @@
 namespace qv {
 
 // ---------------------------------------------------------------------------------------------
-// Small value types
-
-struct Color {
-  float r = 1, g = 1, b = 1, a = 1;
-  constexpr Color() = default;
-  constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
-  /// A colour from 0xRRGGBB and an alpha.
-  static constexpr Color hex(std::uint32_t rgb, float alpha = 1) {
-    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha};
-  }
-  static constexpr Color white() { return {1, 1, 1, 1}; }
-  static constexpr Color black() { return {0, 0, 0, 1}; }
-  static constexpr Color clear() { return {0, 0, 0, 0}; }
-  constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
-  constexpr Color withAlpha(float alpha) const { return {r, g, b, alpha}; }
-  constexpr bool operator==(const Color&) const = default;
-};
-
-/// An axis-aligned rectangle: (x, y) is the bottom-left corner.
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-  constexpr Rect() = default;
-  constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
-  static constexpr Rect fromMinMax(Vec2 mn, Vec2 mx) { return {mn.x, mn.y, mx.x - mn.x, mx.y - mn.y}; }
-  constexpr float xMax() const { return x + width; }
-  constexpr float yMax() const { return y + height; }
-  constexpr Vec2 min() const { return {x, y}; }
-  constexpr Vec2 max() const { return {x + width, y + height}; }
-  constexpr Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-  constexpr Vec2 size() const { return {width, height}; }
-  constexpr bool empty() const { return !(width > 0) || !(height > 0); }
-  /// Inclusive of the bottom and left edges, exclusive of the top and right.
-  constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
-  /// The overlap of two rectangles (empty when they do not meet).
-  Rect intersect(const Rect& o) const;
-  constexpr bool operator==(const Rect&) const = default;
-};
+// Small value types (Color and Rect are in platform/math.h)
 
 /// Distances in from the four edges of a rectangle.
 struct Insets {
