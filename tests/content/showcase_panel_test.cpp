@@ -4,6 +4,8 @@
 
 #include "content/scenes/scenes.h"
 #include "platform/ui.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_system.h"
 #include "support/engine_fixture.h"
 
 namespace qv::test {

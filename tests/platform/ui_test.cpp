@@ -1,4 +1,5 @@
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 
 #include <gmock/gmock.h>
 

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 #include "support/engine_fixture.h"
 
 namespace qv::test {
