@@ -7,6 +7,7 @@
 #include "platform/ui_draw.h"
 #include "platform/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/singleton.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

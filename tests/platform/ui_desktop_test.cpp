@@ -16,6 +16,7 @@
 #include "platform/ui_draw.h"
 #include "platform/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

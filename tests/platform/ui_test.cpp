@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

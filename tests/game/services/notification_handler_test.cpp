@@ -11,6 +11,7 @@
 #include "platform/services/notifications_store.h"
 #include "platform/kvstore.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -10,6 +10,7 @@
 #include "game/services/loopback_http.h"
 #include "game/services/trace_capture.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

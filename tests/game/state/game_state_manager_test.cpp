@@ -9,6 +9,7 @@
 #include "game/state/game_state_fixture.h"
 #include "game/state/prefstash_serialize.h"
 #include "game/state/profile_codec.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

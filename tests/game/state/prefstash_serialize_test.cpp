@@ -10,6 +10,7 @@
 #include "game/state/profile_codec.h"
 #include "platform/services/memory_store.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/remote_config.h"
 #include "platform/settings.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "platform/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {
