@@ -18,6 +18,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using Wux::DateTime;
+using Wux::DateTimeKind;
 using Wux::GameStateManager;
 using Wux::NotificationHandler;
 using Wux::PlayerInfo;

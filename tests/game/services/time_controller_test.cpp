@@ -17,6 +17,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using Wux::DateTime;
+using Wux::DateTimeKind;
 using Wux::TimeController;
 using Wux::TimeSpan;
 

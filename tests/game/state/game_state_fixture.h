@@ -15,6 +15,8 @@
 
 namespace qv::test {
 
+using Wux::DateTime;
+
 /// A device in UTC whose clock stands still until set.
 class ManualDeviceClock final : public Wux::DeviceClock {
  public:

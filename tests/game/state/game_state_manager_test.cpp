@@ -20,6 +20,8 @@ using Wux::BattleResult;
 using Wux::GameStateManager;
 using Wux::PlayerInfo;
 using Wux::UserInfo;
+using Wux::decodeProfile;
+using Wux::encodeProfile;
 
 constexpr const char* kDeadTitle = "Player is Dead";
 constexpr const char* kReviveButton = "Revive with 100 Coins.";

@@ -15,10 +15,13 @@
 namespace qv::test {
 namespace {
 
+using Wux::DateTimeKind;
 using Wux::PlayerInfo;
 using Wux::PrefstashSerialize;
 using Wux::UserInfo;
 using Wux::UserInfoMap;
+using Wux::base64Encode;
+using Wux::encodeProfile;
 
 constexpr const char* kKey = ".testArKit";
 constexpr const char* kWarning = "Unable to deserialize data for key, deleting: .testArKit";
@@ -79,7 +82,7 @@ TEST_F(PrefstashSerializeTest, UnreadableValueIsDeletedButKeptAside) {
     std::string text;
   } cases[] = {
       {"not Base64", "this is no save!"},
-      {"Base64 of another graph", testing::base64Fixture("dict_int_int_capacity4.b64")},
+      {"Base64 of another graph", Wux::testing::base64Fixture("dict_int_int_capacity4.b64")},
       {"Base64 of a cut-off save", base64Encode(std::string_view(save).substr(0, 90))},
       {"empty text", ""},
   };
