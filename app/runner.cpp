@@ -35,6 +35,7 @@
 #include "platform/script.h"
 #include "platform/settings.h"
 #include "platform/trace.h"
+#include "platform/ui_system.h"
 
 namespace qv::app {
 namespace {

@@ -99,9 +99,9 @@ int decode() {
   auto input = readStdin();
   if (!input) return badInput(kInputTooLong);
   std::string error;
-  auto user = qv::decodeProfile(*input, &error);
+  auto user = Wux::decodeProfile(*input, &error);
   if (!user) return badInput(error);
-  print(qv::profileToJson(*user));
+  print(Wux::profileToJson(*user));
   return kOk;
 }
 
@@ -109,9 +109,9 @@ int encode() {
   auto input = readStdin();
   if (!input) return badInput(kInputTooLong);
   std::string error;
-  auto user = qv::profileFromJson(*input, &error);
+  auto user = Wux::profileFromJson(*input, &error);
   if (!user) return badInput(error);
-  print(qv::encodeProfile(*user));
+  print(Wux::encodeProfile(*user));
   return kOk;
 }
 
@@ -119,11 +119,11 @@ int dump() {
   auto input = readStdin();
   if (!input) return badInput(kInputTooLong);
   std::string error;
-  auto bytes = qv::base64Decode(*input, &error);
+  auto bytes = Wux::base64Decode(*input, &error);
   if (!bytes) return badInput(error);
-  auto graph = qv::nrbf::readNrbf(*bytes, &error);
+  auto graph = Wux::nrbf::readNrbf(*bytes, &error);
   if (!graph) return badInput(error);
-  auto json = qv::graphToJson(*graph, &error);
+  auto json = Wux::graphToJson(*graph, &error);
   if (!json) return badInput(error);
   print(*json);
   return kOk;
@@ -194,9 +194,9 @@ int show(const std::vector<std::string>& args) {
     return kOk;
   }
   std::string error;
-  auto user = qv::decodeProfile(text, &error);
+  auto user = Wux::decodeProfile(text, &error);
   if (!user) return badInput("the stored profile is unreadable: " + error + " (--raw prints it as stored)");
-  print(qv::profileToJson(*user));
+  print(Wux::profileToJson(*user));
   return kOk;
 }
 

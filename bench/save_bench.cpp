@@ -9,7 +9,7 @@
 namespace {
 
 Wux::UserInfo largeProfile() {
-  const qv::DateTime now{638'501'616'000'000'000, qv::DateTimeKind::Local};
+  const Wux::DateTime now{638'501'616'000'000'000, Wux::DateTimeKind::Local};
   Wux::UserInfo user = Wux::UserInfo::fresh(now);
   for (int id = 2; id <= 50; ++id) {
     Wux::PlayerInfo fighter = Wux::PlayerInfo::fresh(now);
@@ -26,7 +26,7 @@ void BM_SaveProfile(benchmark::State& state) {
   const Wux::UserInfo user = largeProfile();
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string value = qv::encodeProfile(user);
+    std::string value = Wux::encodeProfile(user);
     bytes = value.size();
     benchmark::DoNotOptimize(value);
   }
@@ -35,9 +35,9 @@ void BM_SaveProfile(benchmark::State& state) {
 BENCHMARK(BM_SaveProfile)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadProfile(benchmark::State& state) {
-  const std::string value = qv::encodeProfile(largeProfile());
+  const std::string value = Wux::encodeProfile(largeProfile());
   for (auto _ : state) {
-    auto user = qv::decodeProfile(value);
+    auto user = Wux::decodeProfile(value);
     if (!user) state.SkipWithError("the profile did not decode");
     benchmark::DoNotOptimize(user);
   }

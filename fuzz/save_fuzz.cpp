@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> rest(data + 1, size - 1);
   std::vector<uint8_t> bytes;
   if (data[0] & 1) {
-    auto decoded = qv::base64Decode(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
+    auto decoded = Wux::base64Decode(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
     if (!decoded) return 0;
     bytes = std::move(*decoded);
   } else {
@@ -42,24 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Tighter than the defaults, so that runs of nulls do not make each input slow.
-  qv::nrbf::ReaderLimits limits;
+  Wux::nrbf::ReaderLimits limits;
   limits.maxGraphBytes = 4u << 20;
-  auto graph = qv::nrbf::readNrbf(bytes, nullptr, limits);
+  auto graph = Wux::nrbf::readNrbf(bytes, nullptr, limits);
   if (!graph) return 0;
 
-  (void)qv::graphToJson(*graph, nullptr, 1u << 20);
+  (void)Wux::graphToJson(*graph, nullptr, 1u << 20);
 
-  if (auto written = qv::nrbf::writeNrbf(*graph)) {
-    auto reread = qv::nrbf::readNrbf(*written, nullptr, limits);
+  if (auto written = Wux::nrbf::writeNrbf(*graph)) {
+    auto reread = Wux::nrbf::readNrbf(*written, nullptr, limits);
     if (!reread) broken("the reader reads what the writer wrote");
-    auto rewritten = qv::nrbf::writeNrbf(*reread);
+    auto rewritten = Wux::nrbf::writeNrbf(*reread);
     if (!rewritten || *rewritten != *written) broken("writing a graph read from the writer's output gives the same bytes");
   }
 
-  if (auto user = qv::profileFromGraph(*graph)) {
-    auto back = qv::decodeProfile(qv::encodeProfile(*user));
+  if (auto user = Wux::profileFromGraph(*graph)) {
+    auto back = Wux::decodeProfile(Wux::encodeProfile(*user));
     if (!back || !(*back == *user)) broken("a decoded profile survives encode and decode");
-    auto fromJson = qv::profileFromJson(qv::profileToJson(*user));
+    auto fromJson = Wux::profileFromJson(Wux::profileToJson(*user));
     if (!fromJson || !(*fromJson == *user)) broken("a decoded profile survives its JSON form");
   }
   return 0;

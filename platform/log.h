@@ -1,11 +1,10 @@
 // Debug, warning and error lines of the platform log. Game code logs with the exact texts its
-// behaviour is specified with; tests capture the lines with LogCapture.
+// behaviour is specified with; tests capture the lines with a sink (tests/support/log_capture.h).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qv {
 
@@ -30,32 +29,5 @@ void removeLogSink(int id);
 void setStderrLogLevel(LogLevel level);
 /// Turns the standard error copy off altogether (the --trace runner prints its own lines).
 void setStderrLogEnabled(bool enabled);
-
-/// Records every log line while it lives; for tests.
-class LogCapture {
- public:
-  struct Line {
-    LogLevel level;
-    std::string text;
-  };
-
-  LogCapture();
-  ~LogCapture();
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  const std::vector<Line>& lines() const { return lines_; }
-  /// True when a line of this level has exactly this text.
-  bool has(LogLevel level, std::string_view text) const;
-  /// True when a line of this level contains this text.
-  bool hasContaining(LogLevel level, std::string_view part) const;
-  /// Number of lines of this level.
-  size_t count(LogLevel level) const;
-  void clear() { lines_.clear(); }
-
- private:
-  std::vector<Line> lines_;
-  int sink_ = 0;
-};
 
 }  // namespace qv

@@ -95,7 +95,7 @@ class NotificationService {
   Event<const NotificationIntent&> onNotificationReceived;
 
   /// The process-wide service: the installed one, or on first use the store-kept service of
-  /// platform/core/notifications_store.h on the system clock.
+  /// platform/services/notifications_store.h on the system clock.
   static NotificationService& instance();
   /// Puts a service in place (a backend, a test double); resetAllSingletons() removes it.
   static void install(std::unique_ptr<NotificationService> service);

@@ -1,5 +1,5 @@
-// Rigid bodies, colliders, triggers and physics queries, filtered by layers, plus the view
-// planes of a perspective camera and the box-against-planes test.
+// Rigid bodies, colliders, triggers and physics queries, filtered by layers. Boxes (Bounds) and
+// the view planes of a camera are in platform/math.h.
 //
 // Each engine has one PhysicsWorld (PhysicsWorld::of), made on first use and stepped once per
 // engine physics step, after the physics-step hooks: velocities written during a frame are
@@ -26,49 +26,6 @@ class Rigidbody;
 namespace detail {
 struct Body;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Boxes and view planes
-
-/// An axis-aligned box given by its centre and half sizes.
-struct Bounds {
-  Vec3 center;
-  Vec3 extents;
-
-  static Bounds fromMinMax(Vec3 min, Vec3 max) { return {(min + max) * 0.5f, (max - min) * 0.5f}; }
-  Vec3 min() const { return center - extents; }
-  Vec3 max() const { return center + extents; }
-  Vec3 size() const { return extents * 2.0f; }
-  bool contains(Vec3 p) const {
-    return std::abs(p.x - center.x) <= extents.x && std::abs(p.y - center.y) <= extents.y &&
-           std::abs(p.z - center.z) <= extents.z;
-  }
-  bool intersects(const Bounds& o) const {
-    return std::abs(center.x - o.center.x) <= extents.x + o.extents.x &&
-           std::abs(center.y - o.center.y) <= extents.y + o.extents.y &&
-           std::abs(center.z - o.center.z) <= extents.z + o.extents.z;
-  }
-};
-
-/// A plane dot(normal, p) + distance = 0; the side the normal points to is the inside.
-struct Plane {
-  Vec3 normal;
-  float distance = 0;
-  /// Signed distance of a point, positive inside.
-  float signedDistance(Vec3 p) const { return dot(normal, p) + distance; }
-};
-
-/// Left, right, bottom, top, near, far; normals point into the view volume.
-using ViewPlanes = std::array<Plane, 6>;
-
-/// The six view planes of a perspective camera at `position` looking along rotation × +z, with
-/// a vertical field of view in degrees, width / height `aspect` and the near and far distances.
-ViewPlanes viewPlanes(Vec3 position, Quat rotation, float verticalFovDegrees, float aspect, float nearDistance,
-                      float farDistance);
-
-/// True when the box is inside or cuts every plane. Conservative, as usual for this test: a box
-/// just outside a corner of the view volume may also count.
-bool testPlanesAabb(const ViewPlanes& planes, const Bounds& box);
 
 // ---------------------------------------------------------------------------------------------
 // Colliders

@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/math.h"
-#include "platform/physics.h"  // Plane, ViewPlanes
-#include "platform/ui.h"       // Color
+#include "platform/math.h"  // Color, Plane, ViewPlanes
 
 namespace qv {
 
 // ---------------------------------------------------------------------------------------------
-// Small types (colours are the UI's Color: sRGB, straight alpha; planes are the physics' Plane)
+// Small types (colours, planes and view planes are in platform/math.h)
 
 /// A 4×4 matrix, column-major (m[column * 4 + row]), acting on column vectors.
 struct Mat4 {

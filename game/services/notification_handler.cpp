@@ -16,7 +16,7 @@
 namespace Wux {
 namespace {
 
-constexpr std::int64_t kTicksPerDay = 86400 * qv::DateTime::kTicksPerSecond;
+constexpr std::int64_t kTicksPerDay = 86400 * Wux::DateTime::kTicksPerSecond;
 
 /// The launching notification pays once per run: the scene holding the handler may be loaded
 /// again and again (the main screen after every battle).
@@ -29,18 +29,18 @@ const std::uint64_t kResetStatics = qv::detail::registerReset(
     },
     true);
 
-qv::DateTime localTicks(std::int64_t ticks) {
-  return qv::DateTime{std::clamp<std::int64_t>(ticks, 0, qv::DateTime::kMaxTicks), qv::DateTimeKind::Local};
+Wux::DateTime localTicks(std::int64_t ticks) {
+  return Wux::DateTime{std::clamp<std::int64_t>(ticks, 0, Wux::DateTime::kMaxTicks), Wux::DateTimeKind::Local};
 }
 
 /// A local wall-clock time of the device as a moment, with the zone's offset at that moment.
-qv::NotificationTime toMoment(qv::DateTime local) {
+qv::NotificationTime toMoment(Wux::DateTime local) {
   const DeviceClock& device = TimeController::instance().deviceClock();
   auto utcAt = [&](std::chrono::seconds offset) {
-    return qv::DateTime{local.ticks - offset.count() * qv::DateTime::kTicksPerSecond, qv::DateTimeKind::Utc};
+    return Wux::DateTime{local.ticks - offset.count() * Wux::DateTime::kTicksPerSecond, Wux::DateTimeKind::Utc};
   };
   // Twice: the offset of the guess is right unless a daylight-saving change lies in between.
-  const qv::DateTime guess = utcAt(device.utcOffset(qv::DateTime{local.ticks, qv::DateTimeKind::Utc}));
+  const Wux::DateTime guess = utcAt(device.utcOffset(Wux::DateTime{local.ticks, Wux::DateTimeKind::Utc}));
   return utcAt(device.utcOffset(guess)).toSystemClock();
 }
 
@@ -114,20 +114,20 @@ void NotificationHandler::CancelPreviousNotifications() {
   service.cancelAllDisplayedNotifications();
 }
 
-qv::DateTime NotificationHandler::nineOClockOf(qv::DateTime day) {
+Wux::DateTime NotificationHandler::nineOClockOf(Wux::DateTime day) {
   const std::int64_t midnight = day.ticks - day.ticks % kTicksPerDay;
-  return qv::DateTime{std::min(midnight + 9 * 3600 * qv::DateTime::kTicksPerSecond, qv::DateTime::kMaxTicks), day.kind};
+  return Wux::DateTime{std::min(midnight + 9 * 3600 * Wux::DateTime::kTicksPerSecond, Wux::DateTime::kMaxTicks), day.kind};
 }
 
 void NotificationHandler::scheduleNotifications() {
   if (!_today) return;
-  const qv::DateTime now = TimeController::instance().deviceClock().localNow();
+  const Wux::DateTime now = TimeController::instance().deviceClock().localNow();
 
   // Intended as it is: the come-back notification is only sent while the game clock runs ahead
   // of the device's (the diff is counted twice).
   const std::int64_t diff = _today->ticks - now.ticks;
   if (diff > 0) {
-    const qv::DateTime t = localTicks(_today->ticks + diff + kTicksPerDay);
+    const Wux::DateTime t = localTicks(_today->ticks + diff + kTicksPerDay);
     ScheduleNotification(nineOClockOf(t), AppMacros::LOCAL_TXT_STRUCK_TITLE, AppMacros::LOCAL_COMEBACK_NOTIF_TEXT,
                          AppMacros::NotifType::ComeBack, std::chrono::hours(24));
   }
@@ -147,7 +147,7 @@ std::string NotificationHandler::intentDataFor(AppMacros::NotifType notifType) {
   return R"({"title": "Notification", "data": ")" + std::to_string(static_cast<int>(notifType)) + R"("})";
 }
 
-void NotificationHandler::ScheduleNotification(qv::DateTime date, const std::string& title,
+void NotificationHandler::ScheduleNotification(Wux::DateTime date, const std::string& title,
                                                const std::string& message, AppMacros::NotifType notifType,
                                                TimeSpan repeatInterval) {
   qv::Notification n;

@@ -21,7 +21,7 @@ class NotificationHandler : public qv::Component {
   using Dictionary = std::map<std::string, std::string>;
 
   /// The game clock when the component started; empty until then.
-  static inline std::optional<qv::DateTime> _today;
+  static inline std::optional<Wux::DateTime> _today;
   /// The channel every notification is sent on.
   static inline const std::string channelId = "Wux";
 
@@ -45,7 +45,7 @@ class NotificationHandler : public qv::Component {
   static void scheduleNotifications();
   /// Sends one notification on the channel at a local time of the device, repeating when the
   /// interval is above zero; its intent data names the type.
-  static void ScheduleNotification(qv::DateTime date, const std::string& title, const std::string& message,
+  static void ScheduleNotification(Wux::DateTime date, const std::string& title, const std::string& message,
                                    AppMacros::NotifType notifType, TimeSpan repeatInterval);
   /// Cancels every scheduled and every displayed notification.
   static void CancelPreviousNotifications();
@@ -53,7 +53,7 @@ class NotificationHandler : public qv::Component {
   /// The intent data of a type: {"title": "Notification", "data": "<type number>"}.
   static std::string intentDataFor(AppMacros::NotifType notifType);
   /// The calendar day of a local time at 09:00:00.
-  static qv::DateTime nineOClockOf(qv::DateTime day);
+  static Wux::DateTime nineOClockOf(Wux::DateTime day);
 
   std::string typeName() const override { return "NotificationHandler"; }
 

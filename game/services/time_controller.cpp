@@ -17,8 +17,8 @@
 namespace Wux {
 namespace {
 
-qv::DateTime withTicks(std::int64_t ticks, qv::DateTimeKind kind) {
-  return qv::DateTime{std::clamp<std::int64_t>(ticks, 0, qv::DateTime::kMaxTicks), kind};
+Wux::DateTime withTicks(std::int64_t ticks, Wux::DateTimeKind kind) {
+  return Wux::DateTime{std::clamp<std::int64_t>(ticks, 0, Wux::DateTime::kMaxTicks), kind};
 }
 
 /// Reads exactly `count` digits at `pos`.
@@ -40,7 +40,7 @@ bool expect(std::string_view text, size_t& pos, char c) {
   return true;
 }
 
-std::optional<qv::DateTime> fail(std::string* error, std::string reason) {
+std::optional<Wux::DateTime> fail(std::string* error, std::string reason) {
   if (error) *error = std::move(reason);
   return std::nullopt;
 }
@@ -50,15 +50,15 @@ std::optional<qv::DateTime> fail(std::string* error, std::string reason) {
 // ---------------------------------------------------------------------------------------------
 // Device clocks
 
-qv::DateTime DeviceClock::toLocal(qv::DateTime utc) const {
-  return withTicks(utc.ticks + utcOffset(utc).count() * qv::DateTime::kTicksPerSecond, qv::DateTimeKind::Local);
+Wux::DateTime DeviceClock::toLocal(Wux::DateTime utc) const {
+  return withTicks(utc.ticks + utcOffset(utc).count() * Wux::DateTime::kTicksPerSecond, Wux::DateTimeKind::Local);
 }
 
-qv::DateTime SystemDeviceClock::utcNow() const {
-  return qv::DateTime::fromSystemClock(std::chrono::system_clock::now(), qv::DateTimeKind::Utc);
+Wux::DateTime SystemDeviceClock::utcNow() const {
+  return Wux::DateTime::fromSystemClock(std::chrono::system_clock::now(), Wux::DateTimeKind::Utc);
 }
 
-std::chrono::seconds SystemDeviceClock::utcOffset(qv::DateTime utc) const {
+std::chrono::seconds SystemDeviceClock::utcOffset(Wux::DateTime utc) const {
   std::time_t t = std::chrono::system_clock::to_time_t(utc.toSystemClock());
   std::tm local{};
   if (!localtime_r(&t, &local)) return std::chrono::seconds(0);
@@ -76,10 +76,10 @@ void TimeController::setDeviceClock(std::shared_ptr<const DeviceClock> clock) {
   deviceClock_ = clock ? std::move(clock) : std::make_shared<SystemDeviceClock>();
 }
 
-qv::DateTime TimeController::currTime() const {
-  qv::DateTime device = deviceClock_->localNow();
+Wux::DateTime TimeController::currTime() const {
+  Wux::DateTime device = deviceClock_->localNow();
   if (!_isDateLoaded) return device;
-  return withTicks(device.ticks + timeDiff_.count(), qv::DateTimeKind::Local);
+  return withTicks(device.ticks + timeDiff_.count(), Wux::DateTimeKind::Local);
 }
 
 std::string TimeController::requestUrl() {
@@ -101,7 +101,7 @@ qv::Routine TimeController::getServerTime(Callback callback) {
 }  // the request is released here
 
 void TimeController::handleAnswer(const qv::HttpResponse& response, const Callback& callback) {
-  const qv::DateTime device = deviceClock_->localNow();
+  const Wux::DateTime device = deviceClock_->localNow();
 
   if (response.networkError) {
     if (callback) callback(*this, device);
@@ -145,7 +145,7 @@ void TimeController::handleAnswer(const qv::HttpResponse& response, const Callba
 // ---------------------------------------------------------------------------------------------
 // ISO 8601
 
-std::optional<qv::DateTime> TimeController::parseTimestamp(std::string_view text, std::string* error) {
+std::optional<Wux::DateTime> TimeController::parseTimestamp(std::string_view text, std::string* error) {
   using namespace std::chrono;
   size_t pos = 0;
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
@@ -166,7 +166,7 @@ std::optional<qv::DateTime> TimeController::parseTimestamp(std::string_view text
   if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
     ++pos;
     size_t first = pos;
-    std::int64_t scale = qv::DateTime::kTicksPerSecond / 10;
+    std::int64_t scale = Wux::DateTime::kTicksPerSecond / 10;
     while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
       fraction += (text[pos] - '0') * scale;
       scale /= 10;
@@ -194,9 +194,9 @@ std::optional<qv::DateTime> TimeController::parseTimestamp(std::string_view text
 
   const std::int64_t days = sys_days(date).time_since_epoch().count();
   const std::int64_t seconds = days * 86400 + h * 3600 + mi * 60 + s - offsetMinutes * 60;
-  const std::int64_t ticks = qv::DateTime::kUnixEpochTicks + seconds * qv::DateTime::kTicksPerSecond + fraction;
-  if (ticks < 0 || ticks > qv::DateTime::kMaxTicks) return fail(error, "outside the range of dates");
-  return qv::DateTime{ticks, qv::DateTimeKind::Utc};
+  const std::int64_t ticks = Wux::DateTime::kUnixEpochTicks + seconds * Wux::DateTime::kTicksPerSecond + fraction;
+  if (ticks < 0 || ticks > Wux::DateTime::kMaxTicks) return fail(error, "outside the range of dates");
+  return Wux::DateTime{ticks, Wux::DateTimeKind::Utc};
 }
 
 }  // namespace Wux

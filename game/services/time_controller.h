@@ -22,34 +22,34 @@ struct HttpResponse;
 namespace Wux {
 
 /// A span of DateTime ticks (100 ns).
-using TimeSpan = std::chrono::duration<std::int64_t, std::ratio<1, qv::DateTime::kTicksPerSecond>>;
+using TimeSpan = std::chrono::duration<std::int64_t, std::ratio<1, Wux::DateTime::kTicksPerSecond>>;
 
 /// The device's clock and time zone; tests put a fixed one in.
 class DeviceClock {
  public:
   virtual ~DeviceClock() = default;
   /// The device's current time (kind Utc).
-  virtual qv::DateTime utcNow() const = 0;
+  virtual Wux::DateTime utcNow() const = 0;
   /// How far local time is ahead of UTC at the moment `utc`, daylight saving included.
-  virtual std::chrono::seconds utcOffset(qv::DateTime utc) const = 0;
+  virtual std::chrono::seconds utcOffset(Wux::DateTime utc) const = 0;
 
   /// The device's local time now (kind Local).
-  qv::DateTime localNow() const { return toLocal(utcNow()); }
+  Wux::DateTime localNow() const { return toLocal(utcNow()); }
   /// A UTC moment as local wall-clock time (kind Local).
-  qv::DateTime toLocal(qv::DateTime utc) const;
+  Wux::DateTime toLocal(Wux::DateTime utc) const;
 };
 
 /// The machine's clock and time zone.
 class SystemDeviceClock final : public DeviceClock {
  public:
-  qv::DateTime utcNow() const override;
-  std::chrono::seconds utcOffset(qv::DateTime utc) const override;
+  Wux::DateTime utcNow() const override;
+  std::chrono::seconds utcOffset(Wux::DateTime utc) const override;
 };
 
 class TimeController {
  public:
   /// Receives the controller and the time it settled on (the server's, or the device's).
-  using Callback = std::function<void(TimeController& sender, std::optional<qv::DateTime> time)>;
+  using Callback = std::function<void(TimeController& sender, std::optional<Wux::DateTime> time)>;
 
   /// The setting with the world-time service's scheme and host.
   static constexpr const char* kBaseUrlSetting = "world_time.base_url";
@@ -62,7 +62,7 @@ class TimeController {
   static TimeController& instance();
 
   /// Device local time plus timeDiff once loaded; the device local time before.
-  qv::DateTime currTime() const;
+  Wux::DateTime currTime() const;
 
   /// The request routine, to be started by its host (startRoutine). Once loaded it only calls
   /// `callback` with the stored time; otherwise it asks the service, waits without blocking the
@@ -71,7 +71,7 @@ class TimeController {
 
   bool isDateLoaded() const { return _isDateLoaded; }
   /// The time taken from the service (or the device's on failure), local.
-  qv::DateTime today() const { return _today; }
+  Wux::DateTime today() const { return _today; }
   /// `today()` minus the device time when the answer was handled.
   TimeSpan timeDiff() const { return timeDiff_; }
 
@@ -84,13 +84,13 @@ class TimeController {
   /// Reads an ISO 8601 timestamp, "2024-05-01T10:11:12.345678+02:00", as a UTC moment (kind
   /// Utc); fractions beyond the tick are cut off. A text without a zone is read as UTC, the zone
   /// the service is asked for. None, with the reason in `error`, for anything else.
-  static std::optional<qv::DateTime> parseTimestamp(std::string_view text, std::string* error = nullptr);
+  static std::optional<Wux::DateTime> parseTimestamp(std::string_view text, std::string* error = nullptr);
 
  private:
   void handleAnswer(const qv::HttpResponse& response, const Callback& callback);
 
   std::shared_ptr<const DeviceClock> deviceClock_;
-  qv::DateTime _today;
+  Wux::DateTime _today;
   bool _isDateLoaded = false;
   TimeSpan timeDiff_{0};
 };

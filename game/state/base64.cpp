@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace qv {
+namespace Wux {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -99,4 +99,4 @@ std::optional<std::vector<uint8_t>> base64Decode(std::string_view text, std::str
   return out;
 }
 
-}  // namespace qv
+}  // namespace Wux

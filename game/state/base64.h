@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv {
+namespace Wux {
 
 /// Encodes `bytes` as one line of standard Base64 with padding.
 std::string base64Encode(std::span<const uint8_t> bytes);
@@ -23,4 +23,4 @@ inline std::string base64Encode(std::string_view bytes) {
 /// `error` when it is given.
 std::optional<std::vector<uint8_t>> base64Decode(std::string_view text, std::string* error = nullptr);
 
-}  // namespace qv
+}  // namespace Wux

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qv {
+namespace Wux {
 namespace {
 
 constexpr uint64_t kTicksMask = (uint64_t{1} << 62) - 1;
@@ -72,4 +72,4 @@ DateTime DateTime::plusMinutes(int64_t minutes) const {
   return DateTime{clampTicks(clampTicks(ticks) + minutes * kTicksPerMinute), kind};
 }
 
-}  // namespace qv
+}  // namespace Wux

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace qv {
+namespace Wux {
 
 enum class DateTimeKind : uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
 
@@ -52,4 +52,4 @@ struct DateTime {
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
-}  // namespace qv
+}  // namespace Wux

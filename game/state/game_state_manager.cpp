@@ -27,7 +27,7 @@ constexpr int kLevelScenes = 15;
 /// A fighter heals this long after its injury.
 constexpr int64_t kReviveAfterMinutes = 180;
 
-qv::DateTime now() { return TimeController::instance().currTime(); }
+Wux::DateTime now() { return TimeController::instance().currTime(); }
 
 int toggled(int value) { return value == kOn ? kOff : kOn; }
 
@@ -173,7 +173,7 @@ bool GameStateManager::isPlayerDead(int playerId) const {
 bool GameStateManager::isPlayerDead() {
   const int f = currentPlayer();
   if (!isPlayerDead(f)) return false;
-  std::optional<qv::DateTime> healed = playerDeadTime(f);
+  std::optional<Wux::DateTime> healed = playerDeadTime(f);
   if (!healed) return false;
   if (now().ticks > healed->ticks) {
     userInfo.revivePlayer(f);
@@ -183,14 +183,14 @@ bool GameStateManager::isPlayerDead() {
   return true;
 }
 
-std::optional<qv::DateTime> GameStateManager::playerDeadTime(int playerID) const {
+std::optional<Wux::DateTime> GameStateManager::playerDeadTime(int playerID) const {
   const PlayerInfo* info = userInfo.playerInfo.find(playerID);
   if (!info) return std::nullopt;
   return info->deadTime.plusMinutes(kReviveAfterMinutes);
 }
 
 TimeSpan GameStateManager::remainingTimeForPlayer(int charId) const {
-  std::optional<qv::DateTime> healed = playerDeadTime(charId);
+  std::optional<Wux::DateTime> healed = playerDeadTime(charId);
   if (!healed) return TimeSpan{0};
   return TimeSpan{healed->ticks - now().ticks};
 }
@@ -285,14 +285,14 @@ void GameStateManager::onBattleEnd(BattleResult result) {
 // --- Save --------------------------------------------------------------------------------------
 
 void GameStateManager::save() {
-  PrefstashSerialize::Save(kProfileKey, UserInfoMap{{qv::kProfileMapKey, userInfo}});
+  PrefstashSerialize::Save(kProfileKey, UserInfoMap{{Wux::kProfileMapKey, userInfo}});
 }
 
 void GameStateManager::loadGameState() {
   if (qv::prefs().hasKey(kProfileKey)) {
     std::optional<UserInfoMap> saved = PrefstashSerialize::Load<UserInfoMap>(kProfileKey);
     if (saved) {
-      auto entry = saved->find(qv::kProfileMapKey);
+      auto entry = saved->find(Wux::kProfileMapKey);
       if (entry != saved->end()) {
         userInfo = std::move(entry->second);
         return;

@@ -115,7 +115,7 @@ class GameStateManager {
   /// The current fighter is injured. Once its three hours are over it is revived and saved here.
   bool isPlayerDead();
   /// The moment the fighter heals, three hours after its injury; none without a record.
-  std::optional<qv::DateTime> playerDeadTime(int playerID) const;
+  std::optional<Wux::DateTime> playerDeadTime(int playerID) const;
   /// The time until the fighter heals (negative once it is due); zero for an id without record.
   TimeSpan remainingTimeForPlayer(int charId) const;
   /// The current fighter's remaining time as "2h 5m 9s".

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-namespace qv::nrbf {
+namespace Wux::nrbf {
 namespace {
 
 // Thrown inside the reader only; readNrbf turns it into its error line.
@@ -606,4 +606,4 @@ std::optional<Graph> readNrbf(std::span<const uint8_t> bytes, std::string* error
   return std::nullopt;
 }
 
-}  // namespace qv::nrbf
+}  // namespace Wux::nrbf

@@ -10,7 +10,7 @@
 
 #include "game/state/nrbf_value.h"
 
-namespace qv::nrbf {
+namespace Wux::nrbf {
 
 /// Bounds that keep a hostile stream from using unbounded time or memory.
 struct ReaderLimits {
@@ -43,4 +43,4 @@ struct ReaderLimits {
 std::optional<Graph> readNrbf(std::span<const uint8_t> bytes, std::string* error = nullptr,
                               const ReaderLimits& limits = {});
 
-}  // namespace qv::nrbf
+}  // namespace Wux::nrbf

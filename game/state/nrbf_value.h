@@ -15,7 +15,7 @@
 
 #include "game/state/date_time.h"
 
-namespace qv::nrbf {
+namespace Wux::nrbf {
 
 /// RecordTypeEnumeration: the first byte of every record.
 enum class RecordType : uint8_t {
@@ -257,4 +257,4 @@ struct Graph {
   }
 };
 
-}  // namespace qv::nrbf
+}  // namespace Wux::nrbf

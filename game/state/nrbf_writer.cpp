@@ -5,7 +5,7 @@
 #include <new>
 #include <unordered_map>
 
-namespace qv::nrbf {
+namespace Wux::nrbf {
 namespace {
 
 struct WriteError {
@@ -398,4 +398,4 @@ std::optional<std::vector<uint8_t>> writeNrbf(const Graph& graph, std::string* e
   return std::nullopt;
 }
 
-}  // namespace qv::nrbf
+}  // namespace Wux::nrbf

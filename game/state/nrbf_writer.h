@@ -9,7 +9,7 @@
 
 #include "game/state/nrbf_value.h"
 
-namespace qv::nrbf {
+namespace Wux::nrbf {
 
 /// Serialises `graph` from its root the way BinaryFormatter (default settings, types always
 /// transmitted) does:
@@ -28,4 +28,4 @@ namespace qv::nrbf {
 /// end).
 std::optional<std::vector<uint8_t>> writeNrbf(const Graph& graph, std::string* error = nullptr);
 
-}  // namespace qv::nrbf
+}  // namespace Wux::nrbf

@@ -6,25 +6,25 @@
 namespace Wux {
 
 std::optional<std::string> PrefstashCodec<UserInfoMap>::encode(const UserInfoMap& map, std::string* error) {
-  auto entry = map.find(qv::kProfileMapKey);
+  auto entry = map.find(Wux::kProfileMapKey);
   if (map.size() != 1 || entry == map.end()) {
-    if (error) *error = "only a map with the single key " + std::to_string(qv::kProfileMapKey) + " can be written";
+    if (error) *error = "only a map with the single key " + std::to_string(Wux::kProfileMapKey) + " can be written";
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes = qv::profileToNrbf(entry->second);
+  std::vector<uint8_t> bytes = Wux::profileToNrbf(entry->second);
   // An empty buffer is the writer's failure (already logged): storing its Base64 ("") would
   // replace a good save with an unreadable one.
   if (bytes.empty()) {
     if (error) *error = "the profile could not be serialised";
     return std::nullopt;
   }
-  return qv::base64Encode(bytes);
+  return Wux::base64Encode(bytes);
 }
 
 std::optional<UserInfoMap> PrefstashCodec<UserInfoMap>::decode(std::string_view text, std::string* error) {
-  std::optional<UserInfo> user = qv::decodeProfile(text, error);
+  std::optional<UserInfo> user = Wux::decodeProfile(text, error);
   if (!user) return std::nullopt;
-  return UserInfoMap{{qv::kProfileMapKey, std::move(*user)}};
+  return UserInfoMap{{Wux::kProfileMapKey, std::move(*user)}};
 }
 
 std::string PrefstashSerialize::unreadableKey(std::string_view name) { return std::string(name) + ".unreadable"; }

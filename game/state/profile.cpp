@@ -10,7 +10,7 @@ constexpr int64_t kRevivedMinutesAgo = 181;
 
 }  // namespace
 
-PlayerInfo PlayerInfo::fresh(qv::DateTime now) {
+PlayerInfo PlayerInfo::fresh(Wux::DateTime now) {
   PlayerInfo info;
   info.deadTime = now.plusMinutes(-kRevivedMinutesAgo);
   return info;
@@ -42,7 +42,7 @@ bool PlayerInfoMap::add(int id, PlayerInfo info) {
   return true;
 }
 
-UserInfo UserInfo::fresh(qv::DateTime now) {
+UserInfo UserInfo::fresh(Wux::DateTime now) {
   UserInfo user;
   user.playerID = 1;
   user.enemyID = 1;
@@ -51,7 +51,7 @@ UserInfo UserInfo::fresh(qv::DateTime now) {
   return user;
 }
 
-void UserInfo::revivePlayer(int charId, qv::DateTime now) {
+void UserInfo::revivePlayer(int charId, Wux::DateTime now) {
   if (PlayerInfo* info = playerInfo.find(charId)) {
     info->deadTime = now.plusMinutes(-kRevivedMinutesAgo);
     info->isDead = false;

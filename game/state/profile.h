@@ -14,7 +14,7 @@ namespace Wux {
 struct PlayerInfo {
   int playerId = 0;
   /// Moment of the last injury (local time).
-  qv::DateTime deadTime;
+  Wux::DateTime deadTime;
   bool isDead = false;
   /// Stored, always false: a locked fighter has no record at all.
   bool isLocked = false;
@@ -22,7 +22,7 @@ struct PlayerInfo {
   /// A new record as the game makes one: not injured, with deadTime 181 minutes before `now`, so
   /// the three-hour revival window already ended a minute ago. playerId stays 0; whoever adds
   /// the record sets it.
-  static PlayerInfo fresh(qv::DateTime now);
+  static PlayerInfo fresh(Wux::DateTime now);
   /// The same, dated by the game clock (TimeController, created if needed). The game makes its
   /// records with this; a default-constructed record is only a blank for readers to fill.
   static PlayerInfo fresh();
@@ -72,13 +72,13 @@ struct UserInfo {
 
   /// A new profile: fighter 1 owned and opponent 1 unlocked (records with playerId 0), both
   /// current, nothing beaten yet.
-  static UserInfo fresh(qv::DateTime now);
+  static UserInfo fresh(Wux::DateTime now);
   /// The same, dated by the game clock.
   static UserInfo fresh();
 
   /// If fighter `charId` has a record: not injured any more, with deadTime 181 minutes before
   /// `now`. Does not save.
-  void revivePlayer(int charId, qv::DateTime now);
+  void revivePlayer(int charId, Wux::DateTime now);
   /// The same at the game clock's time.
   void revivePlayer(int charId);
   /// Appends `charId` to lostEnemies unless it is already there. Does not save.

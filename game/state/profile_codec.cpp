@@ -9,7 +9,7 @@
 #include "game/state/nrbf_writer.h"
 #include "platform/log.h"
 
-namespace qv {
+namespace Wux {
 namespace {
 
 using nrbf::ArrayValue;
@@ -148,7 +148,7 @@ class GraphBuilder {
  public:
   GraphBuilder() { comparer_ = add(ClassInstance{layouts().comparer, {}, false}); }
 
-  Graph build(const Wux::UserInfo& user) {
+  Graph build(const UserInfo& user) {
     const Layouts& l = layouts();
     graph_.objects.reserve(8 + 3 * (user.playerInfo.size() + user.enemyInfo.size()));
     Value userRef = add(ClassInstance{
@@ -178,7 +178,7 @@ class GraphBuilder {
     return array;
   }
 
-  Value players(const Wux::PlayerInfoMap& map) {
+  Value players(const PlayerInfoMap& map) {
     const Layouts& l = layouts();
     auto count = static_cast<int32_t>(map.size());
     if (map.empty()) return add(ClassInstance{l.emptyPlayerDictionary, {int32_t{0}, comparer_, int32_t{0}}, false});
@@ -274,10 +274,10 @@ class ProfileReader {
  public:
   explicit ProfileReader(const Graph& graph) : graph_(graph) {}
 
-  Wux::UserInfo read() {
+  UserInfo read() {
     const ClassInstance* root = graph_.classAt(Ref{graph_.rootId});
     if (!root) reject("the root object is not a class instance");
-    std::optional<Wux::UserInfo> found;
+    std::optional<UserInfo> found;
     entries(*root, kUserInfo, "the saved map", [&](int key, const ClassInstance& value) {
       if (key == kProfileMapKey) found = user(value);
     });
@@ -337,12 +337,12 @@ class ProfileReader {
     }
   }
 
-  Wux::PlayerInfoMap players(const ClassInstance& owner, std::string_view m) const {
+  PlayerInfoMap players(const ClassInstance& owner, std::string_view m) const {
     std::string what = "member " + std::string(m) + " of " + kUserInfo;
-    Wux::PlayerInfoMap out;
+    PlayerInfoMap out;
     entries(classMember(owner, m, [] { return kUserInfo; }), kPlayerInfo, what, [&](int key, const ClassInstance& value) {
       auto entry = [&] { return what + " key " + std::to_string(key); };
-      Wux::PlayerInfo info;
+      PlayerInfo info;
       info.playerId = primitive<int32_t>(value, "playerId", entry);
       info.deadTime = primitive<DateTime>(value, "deadTime", entry);
       info.isDead = primitive<bool>(value, "isDead", entry);
@@ -373,11 +373,11 @@ class ProfileReader {
     return out;
   }
 
-  Wux::UserInfo user(const ClassInstance& c) const {
+  UserInfo user(const ClassInstance& c) const {
     if (c.className() != kUserInfo)
       reject("the value under key " + std::to_string(kProfileMapKey) + " is a " + c.className() + ", not a " + kUserInfo);
     auto name = [] { return kUserInfo; };
-    Wux::UserInfo out;
+    UserInfo out;
     out.playerInfo = players(c, "playerInfo");
     out.enemyInfo = players(c, "enemyInfo");
     out.playerID = primitive<int32_t>(c, "playerID", name);
@@ -391,9 +391,9 @@ class ProfileReader {
 
 }  // namespace
 
-Graph profileToGraph(const Wux::UserInfo& user) { return GraphBuilder().build(user); }
+Graph profileToGraph(const UserInfo& user) { return GraphBuilder().build(user); }
 
-std::optional<Wux::UserInfo> profileFromGraph(const Graph& graph, std::string* error) {
+std::optional<UserInfo> profileFromGraph(const Graph& graph, std::string* error) {
   try {
     return ProfileReader(graph).read();
   } catch (const Reject& r) {
@@ -402,17 +402,17 @@ std::optional<Wux::UserInfo> profileFromGraph(const Graph& graph, std::string* e
   return std::nullopt;
 }
 
-std::vector<uint8_t> profileToNrbf(const Wux::UserInfo& user) {
+std::vector<uint8_t> profileToNrbf(const UserInfo& user) {
   std::string error;
   auto bytes = nrbf::writeNrbf(profileToGraph(user), &error);
   // The graph is built here in full, so only a fault of this file can make it unwritable.
-  if (!bytes) logError("Cannot serialise the profile: " + error);
+  if (!bytes) qv::logError("Cannot serialise the profile: " + error);
   return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
 }
 
-std::string encodeProfile(const Wux::UserInfo& user) { return base64Encode(profileToNrbf(user)); }
+std::string encodeProfile(const UserInfo& user) { return base64Encode(profileToNrbf(user)); }
 
-std::optional<Wux::UserInfo> decodeProfile(std::string_view base64, std::string* error) {
+std::optional<UserInfo> decodeProfile(std::string_view base64, std::string* error) {
   auto bytes = base64Decode(base64, error);
   if (!bytes) return std::nullopt;
   auto graph = nrbf::readNrbf(*bytes, error);
@@ -420,4 +420,4 @@ std::optional<Wux::UserInfo> decodeProfile(std::string_view base64, std::string*
   return profileFromGraph(*graph, error);
 }
 
-}  // namespace qv
+}  // namespace Wux

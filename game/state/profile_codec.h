@@ -11,7 +11,7 @@
 #include "game/state/nrbf_value.h"
 #include "game/state/profile.h"
 
-namespace qv {
+namespace Wux {
 
 /// The key of the one entry of the saved map.
 inline constexpr int kProfileMapKey = 232;
@@ -21,22 +21,22 @@ inline constexpr std::string_view kProfileLibrary = "Assembly-CSharp, Version=0.
 /// The graph .NET would serialise for a Dictionary<int, UserInfo> holding `user` under key 232:
 /// dictionaries and the list as freshly built by adding their entries in order (so Version, the
 /// HashSize prime and the list's capacity follow from the counts), one shared default comparer.
-nrbf::Graph profileToGraph(const Wux::UserInfo& user);
+nrbf::Graph profileToGraph(const UserInfo& user);
 
 /// The profile under key 232 of a saved map. Rejects, with the reason in `error`, any graph that
 /// is not a Dictionary<int, Wux.UserInfo> holding key 232 whose members have the right types.
 /// Other keys are ignored. Assembly versions inside type names are not compared, so saves written
 /// by other .NET runtimes are read too.
-std::optional<Wux::UserInfo> profileFromGraph(const nrbf::Graph& graph, std::string* error = nullptr);
+std::optional<UserInfo> profileFromGraph(const nrbf::Graph& graph, std::string* error = nullptr);
 
 /// The MS-NRBF bytes of the save value (before Base64).
-std::vector<uint8_t> profileToNrbf(const Wux::UserInfo& user);
+std::vector<uint8_t> profileToNrbf(const UserInfo& user);
 
 /// The save value: Base64 of the MS-NRBF bytes.
-std::string encodeProfile(const Wux::UserInfo& user);
+std::string encodeProfile(const UserInfo& user);
 
 /// Reads a save value: Base64 (white space around it allowed), then MS-NRBF, then the profile
 /// mapping. Gives none and the reason in `error` when any step fails.
-std::optional<Wux::UserInfo> decodeProfile(std::string_view base64, std::string* error = nullptr);
+std::optional<UserInfo> decodeProfile(std::string_view base64, std::string* error = nullptr);
 
-}  // namespace qv
+}  // namespace Wux

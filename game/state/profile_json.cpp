@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <nlohmann/json.hpp>
 
-namespace qv {
+namespace Wux {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -19,7 +19,7 @@ Json dateTimeJson(const DateTime& t) {
   return Json{{"ticks", t.ticks}, {"kind", dateTimeKindName(t.kind)}};
 }
 
-Json mapJson(const Wux::PlayerInfoMap& map) {
+Json mapJson(const PlayerInfoMap& map) {
   Json out = Json::object();
   for (const auto& [id, info] : map)
     out[std::to_string(id)] = Json{{"playerId", info.playerId},
@@ -74,9 +74,9 @@ DateTime dateTime(const Json& j, const std::string& what) {
   return t;
 }
 
-Wux::PlayerInfoMap playerMap(const Json& j, const std::string& what) {
+PlayerInfoMap playerMap(const Json& j, const std::string& what) {
   if (!j.is_object()) reject(what + " is not an object");
-  Wux::PlayerInfoMap map;
+  PlayerInfoMap map;
   for (const auto& [key, value] : j.items()) {
     int id = 0;
     auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
@@ -84,7 +84,7 @@ Wux::PlayerInfoMap playerMap(const Json& j, const std::string& what) {
       reject(what + ": key \"" + key + "\" is not an id");
     std::string entry = what + "." + key;
     expectFields(value, entry, {"playerId", "deadTime", "isDead", "isLocked"});
-    Wux::PlayerInfo info;
+    PlayerInfo info;
     info.playerId = int32(value.at("playerId"), entry + ".playerId");
     info.deadTime = dateTime(value.at("deadTime"), entry + ".deadTime");
     info.isDead = boolean(value.at("isDead"), entry + ".isDead");
@@ -331,7 +331,7 @@ class GraphDumper {
 
 }  // namespace
 
-std::string profileToJson(const Wux::UserInfo& user) {
+std::string profileToJson(const UserInfo& user) {
   Json j = {{"playerInfo", mapJson(user.playerInfo)},
             {"enemyInfo", mapJson(user.enemyInfo)},
             {"playerID", user.playerID},
@@ -340,11 +340,11 @@ std::string profileToJson(const Wux::UserInfo& user) {
   return j.dump(2);
 }
 
-std::optional<Wux::UserInfo> profileFromJson(std::string_view text, std::string* error) {
+std::optional<UserInfo> profileFromJson(std::string_view text, std::string* error) {
   try {
     Json j = parseStrict(text);
     expectFields(j, "the profile", {"playerInfo", "enemyInfo", "playerID", "enemyID", "lostEnemies"});
-    Wux::UserInfo user;
+    UserInfo user;
     user.playerInfo = playerMap(j.at("playerInfo"), "playerInfo");
     user.enemyInfo = playerMap(j.at("enemyInfo"), "enemyInfo");
     user.playerID = int32(j.at("playerID"), "playerID");
@@ -368,4 +368,4 @@ std::optional<std::string> graphToJson(const nrbf::Graph& graph, std::string* er
   return std::nullopt;
 }
 
-}  // namespace qv
+}  // namespace Wux

@@ -10,19 +10,19 @@
 #include "game/state/nrbf_value.h"
 #include "game/state/profile.h"
 
-namespace qv {
+namespace Wux {
 
 /// The profile as indented JSON:
 ///   {"playerInfo": {"1": {"playerId": 0, "deadTime": {"ticks": N, "kind": "Local"},
 ///                         "isDead": false, "isLocked": false}, ...},
 ///    "enemyInfo": {...}, "playerID": 1, "enemyID": 1, "lostEnemies": [2, 3]}
 /// Map entries keep their order; keys are the ids as decimal text.
-std::string profileToJson(const Wux::UserInfo& user);
+std::string profileToJson(const UserInfo& user);
 
 /// Reads the JSON of profileToJson. Every field is required and no other is allowed; ids and
 /// numbers must be integers in range, ticks within the DateTime range, kind one of "Unspecified",
 /// "Utc", "Local", and a map may not name an id twice. Gives none and the reason in `error`.
-std::optional<Wux::UserInfo> profileFromJson(std::string_view text, std::string* error = nullptr);
+std::optional<UserInfo> profileFromJson(std::string_view text, std::string* error = nullptr);
 
 /// The graph from its root as indented JSON, creating no type: a class instance as an object with
 /// "$type", "$library" (null for the system library) and its members by name; arrays as arrays,
@@ -35,4 +35,4 @@ std::optional<Wux::UserInfo> profileFromJson(std::string_view text, std::string*
 std::optional<std::string> graphToJson(const nrbf::Graph& graph, std::string* error = nullptr,
                                        size_t maxBytes = 64u << 20);
 
-}  // namespace qv
+}  // namespace Wux

@@ -1,8 +1,9 @@
 #include "platform/log.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -73,25 +74,6 @@ void setStderrLogEnabled(bool enabled) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   s.stderrEnabled = enabled;
-}
-
-LogCapture::LogCapture() {
-  sink_ = addLogSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
-}
-
-LogCapture::~LogCapture() { removeLogSink(sink_); }
-
-bool LogCapture::has(LogLevel level, std::string_view text) const {
-  return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level && l.text == text; });
-}
-
-bool LogCapture::hasContaining(LogLevel level, std::string_view part) const {
-  return std::any_of(lines_.begin(), lines_.end(),
-                     [&](const Line& l) { return l.level == level && l.text.find(part) != std::string::npos; });
-}
-
-size_t LogCapture::count(LogLevel level) const {
-  return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level; }));
 }
 
 }  // namespace qv

@@ -45,4 +45,47 @@ Quat slerp(Quat a, Quat b, float t) {
   return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
+Rect Rect::intersect(const Rect& o) const {
+  const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+  const float x1 = std::min(xMax(), o.xMax()), y1 = std::min(yMax(), o.yMax());
+  if (!(x1 > x0) || !(y1 > y0)) return {x0, y0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view volume of a perspective camera as six planes, and boxes tested against them.
+
+namespace {
+Plane planeThrough(Vec3 point, Vec3 inwardNormal) {
+  const Vec3 n = inwardNormal.normalized();
+  return {n, -dot(n, point)};
+}
+}  // namespace
+
+ViewPlanes viewPlanes(Vec3 position, Quat rotation, float verticalFovDegrees, float aspect, float nearDistance,
+                      float farDistance) {
+  const Vec3 forward = rotation * Vec3::forward();
+  const Vec3 up = rotation * Vec3::up();
+  const Vec3 right = rotation * Vec3::right();
+  const float tanY = std::tan(verticalFovDegrees * 3.14159265358979f / 360.0f);
+  const float tanX = tanY * aspect;
+  // Each side plane holds the eye and one edge of the view; its normal leans into the view.
+  return {planeThrough(position, right + forward * tanX),   // left
+          planeThrough(position, -right + forward * tanX),  // right
+          planeThrough(position, up + forward * tanY),      // bottom
+          planeThrough(position, -up + forward * tanY),     // top
+          planeThrough(position + forward * nearDistance, forward),
+          planeThrough(position + forward * farDistance, -forward)};
+}
+
+bool testPlanesAabb(const ViewPlanes& planes, const Bounds& box) {
+  for (const Plane& p : planes) {
+    // The box corner furthest along the normal decides whether any of it is inside.
+    const float reach = std::abs(p.normal.x) * box.extents.x + std::abs(p.normal.y) * box.extents.y +
+                        std::abs(p.normal.z) * box.extents.z;
+    if (p.signedDistance(box.center) + reach < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace qv

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/core/ads_network.h"
+#include "platform/services/ads_network.h"
 #include "platform/engine.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/core/native_run.h"
-#include "platform/core/notifications_store.h"
+#include "platform/services/native_run.h"
+#include "platform/services/notifications_store.h"
 #include "platform/log.h"
 #include "platform/native.h"
 #include "platform/trace.h"

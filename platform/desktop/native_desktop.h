@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/desktop/native_toast.h"
-#include "platform/core/native_run.h"
+#include "platform/services/native_run.h"
 #include "platform/native_services.h"
 
 namespace qv {

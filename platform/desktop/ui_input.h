@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 
 union SDL_Event;
 struct SDL_Window;

@@ -11,6 +11,7 @@
 
 #include "platform/desktop/text_ttf.h"
 #include "platform/ui.h"
+#include "platform/ui_draw.h"
 
 namespace qv {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "platform/ads.h"
-#include "platform/core/ads_network.h"
+#include "platform/services/ads_network.h"
 #include "platform/engine.h"
 
 namespace qv {

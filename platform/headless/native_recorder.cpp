@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/core/native_run.h"
-#include "platform/core/notifications_store.h"
+#include "platform/services/native_run.h"
+#include "platform/services/notifications_store.h"
 #include "platform/trace.h"
 
 namespace qv {

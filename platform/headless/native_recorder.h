@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/native_run.h"
+#include "platform/services/native_run.h"
 #include "platform/native_services.h"
 
 namespace qv {

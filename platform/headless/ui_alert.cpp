@@ -1,5 +1,6 @@
 #include "platform/headless/ui_alert.h"
 
+#include "platform/alert.h"
 #include "platform/log.h"
 
 namespace qv {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/alert.h"
 #include "platform/ui.h"
 
 namespace qv {

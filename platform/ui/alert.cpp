@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/alert.h"
 #include "platform/singleton.h"
 #include "platform/trace.h"
 #include "platform/ui.h"
+#include "platform/ui_draw.h"
 #include "platform/ui/tree.h"
 
 namespace qv {

@@ -3,6 +3,7 @@
 
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/ui_draw.h"
 #include "platform/ui/tree.h"
 
 namespace qv {

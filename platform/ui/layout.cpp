@@ -9,13 +9,6 @@ namespace qv {
 
 using ui_detail::mul;
 
-Rect Rect::intersect(const Rect& o) const {
-  const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
-  const float x1 = std::min(xMax(), o.xMax()), y1 = std::min(yMax(), o.yMax());
-  if (!(x1 > x0) || !(y1 > y0)) return {x0, y0, 0, 0};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 // ---------------------------------------------------------------------------------------------
 // Canvas
 

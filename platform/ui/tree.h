@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "platform/ui_draw.h"
 
 namespace qv::ui_detail {
 

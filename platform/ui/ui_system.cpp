@@ -2,6 +2,7 @@
 
 #include "platform/singleton.h"
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 #include "platform/ui/tree.h"
 
 namespace qv {

@@ -8,6 +8,7 @@
 
 #include "platform/animation.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

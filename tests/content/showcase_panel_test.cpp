@@ -4,7 +4,10 @@
 
 #include "content/scenes/scenes.h"
 #include "platform/ui.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 #include "support/engine_fixture.h"
 
 namespace qv::test {

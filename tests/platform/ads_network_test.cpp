@@ -1,4 +1,4 @@
-#include "platform/core/ads_network.h"
+#include "platform/services/ads_network.h"
 
 #include <gmock/gmock.h>
 
@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/script.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

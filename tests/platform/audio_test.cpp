@@ -19,6 +19,7 @@
 #include "platform/audio/wav.h"
 #include "platform/headless/audio_recorder.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv {
 namespace {
@@ -365,7 +366,7 @@ TEST_F(AudioTest, DisablingDeactivatingOrDestroyingASourceSilencesIt) {
   EXPECT_EQ(audio.voiceCount(), 0u);
   EXPECT_EQ(lastSample(), (std::pair{0.0f, 0.0f}));
 
-  LogCapture log;
+  test::LogCapture log;
   a.play();
   EXPECT_TRUE(log.has(LogLevel::Warning, "AudioSource on A cannot play: it is disabled or inactive"));
   EXPECT_EQ(rec.count(AudioEventKind::Play), 3u);
@@ -442,7 +443,7 @@ TEST_F(AudioTest, TheBackgroundHoldsEverySound) {
 
 TEST_F(AudioTest, ClipsAreFoundByName) {
   EXPECT_EQ(findAudioClip(engine, "hit"), hit);
-  LogCapture log;
+  test::LogCapture log;
   EXPECT_EQ(findAudioClip(engine, "nope"), nullptr);
   EXPECT_TRUE(log.has(LogLevel::Warning, "No audio clip named \"nope\""));
 }
@@ -732,7 +733,7 @@ TEST(AudioSynth, AFolderLoadsItsGoodRecipesAndNamesTheBadOnes) {
   std::ofstream(dir / "notes.txt") << "not a recipe";
 
   Engine engine;
-  LogCapture log;
+  test::LogCapture log;
   EXPECT_EQ(AudioSystem::of(engine).loadClips(dir.string()), 1);
   EXPECT_TRUE(log.has(LogLevel::Error, "Sound recipe a_bad.json: unknown wave \"pling\""));
   EXPECT_EQ(log.count(LogLevel::Error), 1u);

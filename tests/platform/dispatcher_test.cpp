@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace qv {
 namespace {
@@ -84,7 +85,7 @@ TEST(Dispatcher, ActionsPostedWhileRunningWaitForTheNextRun) {
 
 TEST(Dispatcher, AFailingActionDoesNotDropTheOthers) {
   MainThreadDispatcher dispatcher;
-  LogCapture log;
+  test::LogCapture log;
   std::vector<int> ran;
   dispatcher.post(std::function<void()>());
   dispatcher.post([&] { ran.push_back(1); });

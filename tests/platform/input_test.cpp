@@ -3,6 +3,7 @@
 #include "platform/headless/script_input.h"
 #include "platform/input.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

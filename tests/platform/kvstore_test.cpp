@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/desktop/sqlite_store.h"
 #include "support/temp_env.h"
 

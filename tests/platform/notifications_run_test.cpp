@@ -8,7 +8,7 @@
 
 #include "app/options.h"
 #include "app/runner.h"
-#include "platform/core/notifications_store.h"
+#include "platform/services/notifications_store.h"
 #include "platform/desktop/sqlite_store.h"
 #include "platform/singleton.h"
 

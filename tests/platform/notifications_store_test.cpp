@@ -1,14 +1,15 @@
-#include "platform/core/notifications_store.h"
+#include "platform/services/notifications_store.h"
 
 #include <gmock/gmock.h>
 
 #include "app/options.h"
 #include "game/services/trace_capture.h"
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/kvstore.h"
 #include "platform/log.h"
 #include "platform/singleton.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "platform/core/notifications_store.h"
+#include "platform/services/notifications_store.h"
 #include "platform/desktop/native_desktop.h"
 #include "platform/kvstore.h"
 #include "platform/ui.h"

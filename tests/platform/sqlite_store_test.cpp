@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/log_capture.h"
 #include "support/temp_env.h"
 
 namespace qv {
@@ -136,7 +137,7 @@ TEST(SqliteStore, UnreadableFileIsMovedAsideAndAFreshOneStarts) {
     const std::string original = readFile(db);
     const std::string originalWal = c.withWal ? readFile(db + "-wal") : std::string();
 
-    LogCapture log;
+    test::LogCapture log;
     {
       SqliteStore store(dir.path());
       ASSERT_TRUE(store.isOpen());
@@ -165,7 +166,7 @@ TEST(SqliteStore, UnreadableFileIsMovedAsideAndAFreshOneStarts) {
 TEST(SqliteStore, EmptyFileIsANewStoreNotADamagedOne) {
   TempDir dir;
   writeFile(dir.path() + "/prefs.db", "");
-  LogCapture log;
+  test::LogCapture log;
   SqliteStore store(dir.path());
   store.setInt("sound", 2);
   store.flush();
@@ -204,7 +205,7 @@ TEST(SqliteStore, FailedFlushCommitsNothingAndKeepsItsWritesForTheNextFlush) {
   store.setInt("a", 2);
   store.setString("poison", "x");
   store.setInt("z", 3);
-  LogCapture log;
+  test::LogCapture log;
   store.flush();
   EXPECT_TRUE(log.hasContaining(LogLevel::Error, "Flush of the key-value store " + store.path() + " failed"));
   EXPECT_TRUE(store.hasUnflushedChanges());
@@ -227,7 +228,7 @@ TEST(SqliteStore, StoreWithoutAFileWorksInMemoryAndEveryFlushFails) {
   TempDir dir;
   const std::string notAFolder = dir.path() + "/file";
   writeFile(notAFolder, "a file where the data folder should be");
-  LogCapture log;
+  test::LogCapture log;
   SqliteStore store(notAFolder);
   EXPECT_FALSE(store.isOpen());
   EXPECT_EQ(log.count(LogLevel::Error), 1u);
@@ -275,7 +276,7 @@ TEST(SqliteStore, RowsThatAreNotIntsOrStringsAreIgnoredWithAWarning) {
     raw.exec(
         "INSERT INTO prefs VALUES ('real', 2.5), ('blob', x'00ff'), ('big', 1099511627776), ('ok', 7)");
   }
-  LogCapture log;
+  test::LogCapture log;
   SqliteStore store(dir.path());
   EXPECT_EQ(store.getInt("ok"), 7);
   for (const char* key : {"real", "blob", "big"}) {

@@ -2,9 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/alert.h"
 #include "platform/native.h"
 #include "platform/ui.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

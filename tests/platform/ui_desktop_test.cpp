@@ -13,7 +13,10 @@
 #include "platform/desktop/ui_input.h"
 #include "platform/desktop/ui_painter.h"
 #include "platform/headless/ui_alert.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

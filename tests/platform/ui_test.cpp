@@ -1,10 +1,12 @@
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
 
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

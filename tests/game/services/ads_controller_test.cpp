@@ -11,6 +11,7 @@
 #include "game/state/game_state_fixture.h"
 #include "platform/headless/ads_headless.h"
 #include "platform/settings.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "game/services/trace_capture.h"
 #include "platform/desktop/analytics_files.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/headless/native_recorder.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -8,15 +8,18 @@
 #include "game/services/analytics_fixture.h"
 #include "game/services/loopback_http.h"
 #include "game/state/game_state_manager.h"
-#include "platform/core/notifications_store.h"
+#include "platform/services/notifications_store.h"
 #include "platform/kvstore.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using Wux::DateTime;
+using Wux::DateTimeKind;
 using Wux::GameStateManager;
 using Wux::NotificationHandler;
 using Wux::PlayerInfo;

@@ -10,6 +10,7 @@
 #include "platform/capture.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "game/state/game_state_manager.h"
 #include "platform/headless/native_recorder.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

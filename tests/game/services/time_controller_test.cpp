@@ -10,12 +10,15 @@
 #include "game/services/loopback_http.h"
 #include "game/services/trace_capture.h"
 #include "platform/log.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using Wux::DateTime;
+using Wux::DateTimeKind;
 using Wux::TimeController;
 using Wux::TimeSpan;
 

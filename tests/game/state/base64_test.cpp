@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace Wux {
 namespace {
 
 std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
@@ -72,4 +72,4 @@ TEST(Base64, RejectsBadTextWithAReason) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace Wux

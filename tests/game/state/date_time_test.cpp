@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace qv {
+namespace Wux {
 namespace {
 
 TEST(DateTime, KnowsTheUnixEpochInTicks) {
@@ -62,4 +62,4 @@ TEST(DateTime, NamesItsKinds) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace Wux

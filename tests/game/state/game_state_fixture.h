@@ -9,11 +9,13 @@
 #include "game/services/analytics_manager.h"
 #include "game/services/time_controller.h"
 #include "game/state/game_state_manager.h"
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/headless/ui_alert.h"
 #include "platform/kvstore.h"
 
 namespace qv::test {
+
+using Wux::DateTime;
 
 /// A device in UTC whose clock stands still until set.
 class ManualDeviceClock final : public Wux::DeviceClock {

@@ -9,6 +9,7 @@
 #include "game/state/game_state_fixture.h"
 #include "game/state/prefstash_serialize.h"
 #include "game/state/profile_codec.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {
@@ -19,6 +20,8 @@ using Wux::BattleResult;
 using Wux::GameStateManager;
 using Wux::PlayerInfo;
 using Wux::UserInfo;
+using Wux::decodeProfile;
+using Wux::encodeProfile;
 
 constexpr const char* kDeadTitle = "Player is Dead";
 constexpr const char* kReviveButton = "Revive with 100 Coins.";

@@ -9,12 +9,12 @@
 
 #include "game/state/nrbf_test_support.h"
 
-namespace qv::nrbf {
+namespace Wux::nrbf {
 namespace {
 
-using qv::testing::base64FixtureBytes;
-using qv::testing::hexFixture;
-using qv::testing::StreamBuilder;
+using Wux::testing::base64FixtureBytes;
+using Wux::testing::hexFixture;
+using Wux::testing::StreamBuilder;
 
 constexpr const char* kMscorlib = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 
@@ -425,4 +425,4 @@ TEST(NrbfReaderHostile, SurvivesEveryByteOfAValidStreamBeingChanged) {
 }
 
 }  // namespace
-}  // namespace qv::nrbf
+}  // namespace Wux::nrbf

@@ -12,7 +12,7 @@
 
 #include "game/state/base64.h"
 
-namespace qv::testing {
+namespace Wux::testing {
 
 inline std::string readFixtureText(const std::string& name) {
   std::string path = std::string(QOVLAN_TEST_DATA_DIR) + "/nrbf/" + name;
@@ -96,4 +96,4 @@ class StreamBuilder {
   std::vector<uint8_t> bytes_;
 };
 
-}  // namespace qv::testing
+}  // namespace Wux::testing

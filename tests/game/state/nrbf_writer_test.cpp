@@ -10,11 +10,11 @@
 #include "game/state/nrbf_test_support.h"
 #include "game/state/profile_json.h"
 
-namespace qv::nrbf {
+namespace Wux::nrbf {
 namespace {
 
-using qv::testing::base64FixtureBytes;
-using qv::testing::hexFixture;
+using Wux::testing::base64FixtureBytes;
+using Wux::testing::hexFixture;
 
 std::vector<uint8_t> write(const Graph& g) {
   std::string error;
@@ -155,4 +155,4 @@ TEST(NrbfWriter, RefusesGraphsItCannotWrite) {
 }
 
 }  // namespace
-}  // namespace qv::nrbf
+}  // namespace Wux::nrbf

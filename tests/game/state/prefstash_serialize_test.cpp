@@ -8,16 +8,20 @@
 #include "game/state/base64.h"
 #include "game/state/nrbf_test_support.h"
 #include "game/state/profile_codec.h"
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {
 
+using Wux::DateTimeKind;
 using Wux::PlayerInfo;
 using Wux::PrefstashSerialize;
 using Wux::UserInfo;
 using Wux::UserInfoMap;
+using Wux::base64Encode;
+using Wux::encodeProfile;
 
 constexpr const char* kKey = ".testArKit";
 constexpr const char* kWarning = "Unable to deserialize data for key, deleting: .testArKit";
@@ -78,7 +82,7 @@ TEST_F(PrefstashSerializeTest, UnreadableValueIsDeletedButKeptAside) {
     std::string text;
   } cases[] = {
       {"not Base64", "this is no save!"},
-      {"Base64 of another graph", testing::base64Fixture("dict_int_int_capacity4.b64")},
+      {"Base64 of another graph", Wux::testing::base64Fixture("dict_int_int_capacity4.b64")},
       {"Base64 of a cut-off save", base64Encode(std::string_view(save).substr(0, 90))},
       {"empty text", ""},
   };

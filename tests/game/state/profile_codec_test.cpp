@@ -10,15 +10,15 @@
 #include "game/state/nrbf_test_support.h"
 #include "game/state/nrbf_writer.h"
 
-namespace qv {
+namespace Wux {
 namespace {
 
 using nrbf::ClassInstance;
 using nrbf::ClassLayout;
 using nrbf::Graph;
 using nrbf::Value;
-using qv::testing::base64Fixture;
-using qv::testing::hexFixture;
+using Wux::testing::base64Fixture;
+using Wux::testing::hexFixture;
 
 constexpr int64_t kMay1Noon = 638'501'616'000'000'000;  // 2024-05-01 12:00:00
 constexpr int64_t kHour = 36'000'000'000;
@@ -237,4 +237,4 @@ TEST(ProfileCodec, ReadsSavesWhoseTypeNamesCarryOtherAssemblyVersions) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace Wux

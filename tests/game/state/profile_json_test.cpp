@@ -7,7 +7,7 @@
 #include "game/state/nrbf_reader.h"
 #include "game/state/nrbf_test_support.h"
 
-namespace qv {
+namespace Wux {
 namespace {
 
 using nrbf::ArrayValue;
@@ -145,7 +145,7 @@ TEST(GraphJson, DumpsEveryKindOfValue) {
 }
 
 TEST(GraphJson, DumpsARealStreamAndStopsAtEndlessNesting) {
-  auto graph = nrbf::readNrbf(qv::testing::base64FixtureBytes("linkedlist_point.b64"));
+  auto graph = nrbf::readNrbf(Wux::testing::base64FixtureBytes("linkedlist_point.b64"));
   ASSERT_TRUE(graph);
   auto json = graphToJson(*graph);
   ASSERT_TRUE(json);
@@ -176,4 +176,4 @@ TEST(GraphJson, DumpsARealStreamAndStopsAtEndlessNesting) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace Wux

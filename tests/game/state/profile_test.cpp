@@ -5,14 +5,14 @@
 namespace Wux {
 namespace {
 
-const qv::DateTime kNow{638'501'616'000'000'000, qv::DateTimeKind::Local};
+const Wux::DateTime kNow{638'501'616'000'000'000, Wux::DateTimeKind::Local};
 
 TEST(PlayerInfo, AFreshRecordIsOneMinutePastTheRevivalWindow) {
   PlayerInfo info = PlayerInfo::fresh(kNow);
   EXPECT_EQ(info.playerId, 0);
   EXPECT_FALSE(info.isDead);
   EXPECT_FALSE(info.isLocked);
-  EXPECT_EQ(info.deadTime.kind, qv::DateTimeKind::Local);
+  EXPECT_EQ(info.deadTime.kind, Wux::DateTimeKind::Local);
   // The revival moment is deadTime + 3 h: one minute before now.
   EXPECT_EQ(info.deadTime.plusMinutes(180), kNow.plusMinutes(-1));
 }
@@ -34,7 +34,7 @@ TEST(UserInfo, RevivingMovesTheInjuryBackAndIgnoresUnknownFighters) {
   PlayerInfo* info = user.playerInfo.find(1);
   info->isDead = true;
   info->deadTime = kNow;
-  qv::DateTime later = kNow.plusMinutes(30);
+  Wux::DateTime later = kNow.plusMinutes(30);
   user.revivePlayer(1, later);
   EXPECT_FALSE(info->isDead);
   EXPECT_EQ(info->deadTime, later.plusMinutes(-181));

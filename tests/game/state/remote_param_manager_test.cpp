@@ -7,11 +7,12 @@
 #include <fstream>
 
 #include "game/services/loopback_http.h"
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
 #include "platform/settings.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -19,6 +19,12 @@
 namespace qv {
 namespace {
 
+using Wux::DateTimeKind;
+using Wux::base64Encode;
+using Wux::encodeProfile;
+using Wux::decodeProfile;
+using Wux::profileToJson;
+
 namespace fs = std::filesystem;
 
 struct ToolRun {
@@ -61,7 +67,7 @@ class SaveTool : public ::testing::Test {
 };
 
 TEST_F(SaveTool, DecodesAndEncodesTheSaveValue) {
-  std::string value = base64Encode(qv::testing::hexFixture("profile_full.hex"));
+  std::string value = base64Encode(Wux::testing::hexFixture("profile_full.hex"));
   ToolRun decoded = run("decode", value + "\n");
   ASSERT_EQ(decoded.status, 0) << decoded.err;
   auto profile = decodeProfile(value);
@@ -73,7 +79,7 @@ TEST_F(SaveTool, DecodesAndEncodesTheSaveValue) {
 }
 
 TEST_F(SaveTool, DumpsAnyStream) {
-  ToolRun dumped = run("dump", qv::testing::base64Fixture("dict_string_string.b64"));
+  ToolRun dumped = run("dump", Wux::testing::base64Fixture("dict_string_string.b64"));
   ASSERT_EQ(dumped.status, 0) << dumped.err;
   auto j = nlohmann::json::parse(dumped.out);
   EXPECT_EQ(j["KeyValuePairs"][1]["value"], "2");
@@ -87,7 +93,7 @@ TEST_F(SaveTool, ReportsBadInputOnOneLineWithStatusOne) {
     EXPECT_EQ(r.err, "qovlan-save: not Base64: character white space at offset 3\n") << command;
     EXPECT_TRUE(r.out.empty());
   }
-  ToolRun wrong = run("decode", qv::testing::base64Fixture("string_nihao.b64"));
+  ToolRun wrong = run("decode", Wux::testing::base64Fixture("string_nihao.b64"));
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.err, "qovlan-save: not a saved profile: the root object is not a class instance\n");
   ToolRun json = run("encode", "{\"playerInfo\": 3}");
@@ -166,7 +172,7 @@ TEST_F(SaveTool, ShowsTheProfileTheGameSetAside) {
 TEST_F(SaveTool, KeepsErrorsOnOneLine) {
   // The error quotes the stream's bad decimal text, line break and all.
   std::vector<uint8_t> bytes =
-      qv::testing::StreamBuilder().header(1).u8(16).i32(1).i32(1).u8(8).u8(5).lps("1\n2").end().bytes();
+      Wux::testing::StreamBuilder().header(1).u8(16).i32(1).i32(1).u8(8).u8(5).lps("1\n2").end().bytes();
   ToolRun r = run("dump", base64Encode(bytes));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "qovlan-save: Decimal: \"1\\x0a2\" is not a decimal number (at offset 28)\n");

@@ -9,6 +9,7 @@
 #include "platform/headless/ads_headless.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 
 namespace qv::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/script.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/headless/audio_recorder.h"
 #include "platform/log.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

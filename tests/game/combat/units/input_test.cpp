@@ -16,7 +16,9 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "platform/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

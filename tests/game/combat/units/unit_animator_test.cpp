@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

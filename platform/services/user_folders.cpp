@@ -1,4 +1,4 @@
-#include "platform/core/user_folders.h"
+#include "platform/services/user_folders.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/capture.h"
 #include "platform/log.h"
 
 namespace qv::detail {
@@ -53,3 +54,12 @@ std::string userFolder(const char* xdgVariable, const char* underHome, const std
 }
 
 }  // namespace qv::detail
+
+namespace qv {
+
+std::string temporaryCacheFolder() {
+  std::error_code ec;
+  return detail::userFolder("XDG_CACHE_HOME", ".cache", std::filesystem::temp_directory_path(ec), "cache");
+}
+
+}  // namespace qv

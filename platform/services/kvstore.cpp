@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/core/user_folders.h"
+#include "platform/services/user_folders.h"
 #include "platform/log.h"
 
 namespace qv {

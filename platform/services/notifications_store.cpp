@@ -1,4 +1,4 @@
-#include "platform/core/notifications_store.h"
+#include "platform/services/notifications_store.h"
 
 #include <algorithm>
 #include <ctime>

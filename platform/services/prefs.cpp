@@ -1,4 +1,4 @@
-#include "platform/core/memory_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/kvstore.h"
 #include "platform/singleton.h"
 

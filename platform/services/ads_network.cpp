@@ -1,4 +1,4 @@
-#include "platform/core/ads_network.h"
+#include "platform/services/ads_network.h"
 
 #include <type_traits>
 

@@ -1,16 +1,13 @@
 // The backend-free side of the 3D view and of screen capture: matrices, cameras, renderers,
-// particle effects, the frame description, the screen's size, the cache folder.
+// particle effects, the frame description, the screen's size.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <unordered_map>
 
 #include "platform/capture.h"
 #include "platform/render.h"
-
-#include "platform/core/user_folders.h"
 
 namespace qv {
 namespace {
@@ -480,11 +477,6 @@ bool captureScreen(RgbImage& out) {
   ScreenSize s = screenSize();
   out = RgbImage(s.width, s.height);
   return true;
-}
-
-std::string temporaryCacheFolder() {
-  std::error_code ec;
-  return detail::userFolder("XDG_CACHE_HOME", ".cache", std::filesystem::temp_directory_path(ec), "cache");
 }
 
 }  // namespace qv

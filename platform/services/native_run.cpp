@@ -1,4 +1,4 @@
-#include "platform/core/native_run.h"
+#include "platform/services/native_run.h"
 
 #include "platform/native_services.h"
 #include "platform/notifications.h"
