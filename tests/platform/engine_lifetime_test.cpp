@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {

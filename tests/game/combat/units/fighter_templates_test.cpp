@@ -11,6 +11,7 @@
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "support/engine_fixture.h"
+#include "support/log_capture.h"
 
 namespace qv::test {
 namespace {
