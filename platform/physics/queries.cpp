@@ -19,7 +19,7 @@ struct QueryFilter {
 
   bool accepts(const btBroadphaseProxy* proxy) const {
     const Body* b = detail::bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!b || !b->collider || b->owner->isDestroyed()) return false;
+    if (!b || !b->collider || b->collider->destroyed()) return false;
     if ((mask & Layers::bit(b->owner->layer())) == 0) return false;
     return triggers == QueryTriggers::Include || !b->trigger();
   }

@@ -261,17 +261,17 @@ void PhysicsWorld::sync() {
   auto rebuildLater = [&](GameObject* o) {
     if (std::find(rebuilds.begin(), rebuilds.end(), o) == rebuilds.end()) rebuilds.push_back(o);
   };
-  // Destroyed objects leave at once; their onDisable comes only at the end of the frame.
+  // Destroyed colliders and bodies leave at once; their onDisable comes only at the end of the frame.
   for (size_t i = im.colliders.size(); i-- > 0;) {
     Collider* c = im.colliders[i];
-    if (c->gameObject().isDestroyed())
+    if (c->destroyed())
       remove(*c);
     else if (c->dirty_)
       rebuildLater(&c->gameObject());
   }
   for (size_t i = im.rigidbodies.size(); i-- > 0;) {
     Rigidbody* rb = im.rigidbodies[i];
-    if (rb->gameObject().isDestroyed())
+    if (rb->destroyed())
       remove(*rb);
     else if (rb->dirty_)
       rebuildLater(&rb->gameObject());
@@ -366,7 +366,7 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const Body* other = detail::bodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!other || !other->collider || other->owner == trigger.owner || other->owner->isDestroyed()) return false;
+    if (!other || !other->collider || other->owner == trigger.owner || other->collider->destroyed()) return false;
     // Entries need something that moves: a rigid body on one side at least.
     if (!trigger.attached && !other->attached) return false;
     return world.layersCollide(trigger.owner->layer(), other->owner->layer());
@@ -421,7 +421,7 @@ void PhysicsWorld::findTriggerEntries() {
   // A hook may disable or destroy what a later entry names: those entries are dropped. Nothing
   // is freed before the end of the frame, so the pointers stay good.
   for (const Entry& e : entered) {
-    auto live = [](const Collider* c) { return c->inWorld() && !c->gameObject().isDestroyed(); };
+    auto live = [](const Collider* c) { return c->inWorld() && !c->destroyed(); };
     if (!live(e.a) || !live(e.b)) continue;
     e.a->engine().sendTriggerEnter(e.a->gameObject(), *e.b);
     if (!live(e.a) || !live(e.b)) continue;

@@ -344,6 +344,11 @@ TEST_F(PhysicsTest, DeactivatedDisabledAndDestroyedLeaveQueriesAtOnce) {
   unit.getComponent<Rigidbody>()->setEnabled(false);  // becomes a static collider
   EXPECT_THAT(found(chest), ElementsAre("unit"));
 
+  auto& crate = box("crate", {0, 10, 0}, {1, 1, 1});
+  engine.destroy(*crate.getComponent<BoxCollider>());  // the collider alone; its object stays
+  EXPECT_THAT(found({0, 10, 0}), IsEmpty());
+  EXPECT_FALSE(world().raycast({-5, 10, 0}, Vec3::right(), 20));
+
   engine.destroy(wall);
   engine.destroy(unit);
   EXPECT_THAT(found({0, 0, 0}), IsEmpty());
@@ -351,6 +356,7 @@ TEST_F(PhysicsTest, DeactivatedDisabledAndDestroyedLeaveQueriesAtOnce) {
   EXPECT_FALSE(world().raycast({-5, 0, 0}, Vec3::right(), 20));
   frames(1);
   EXPECT_EQ(world().colliderCount(), 0u);
+  EXPECT_FALSE(crate.isDestroyed());
 }
 
 // ---------------------------------------------------------------------------------------------
