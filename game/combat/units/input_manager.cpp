@@ -22,7 +22,7 @@ void InputManager::CombatInputEvent(INPUTACTION action) {
 }
 
 void InputManager::start() {
-  _UIManager = engine().findObjectOfType<ScreenMenus>();
+  uiManager_ = engine().findObjectOfType<ScreenMenus>();
   UseTouchScreenInput = true;
   UseKeyboardInput = false;
   UseJoypadInput = false;
@@ -65,12 +65,12 @@ void InputManager::JoyPadControls(const qv::Input& input) {
 void InputManager::TouchScreenControls() {
   // Raised every frame, also without input.
   InputEvent(normalize2D(dir));
-  if (!_UIManager) return;
+  if (!uiManager_) return;
   if (UseTouchScreenInput && !TouchScreenActive) {
-    _UIManager->ShowMenu(kTouchScreenControls, false);
+    uiManager_->ShowMenu(kTouchScreenControls, false);
     TouchScreenActive = true;
   } else if (!UseTouchScreenInput && TouchScreenActive) {
     TouchScreenActive = false;
-    _UIManager->CloseMenu(kTouchScreenControls);
+    uiManager_->CloseMenu(kTouchScreenControls);
   }
 }

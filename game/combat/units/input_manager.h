@@ -45,7 +45,7 @@ class InputManager : public qv::Component {
   static inline bool defendKeyDown = false;
 
   /// The scene's screen manager, looked up when the scene starts; none without one.
-  ScreenMenus* _UIManager = nullptr;
+  ScreenMenus* uiManager_ = nullptr;
   /// Current movement input; the virtual joystick writes it directly.
   qv::Vec2 dir;
   /// The touch-control screen has been shown by this manager.
