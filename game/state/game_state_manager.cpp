@@ -289,15 +289,18 @@ void GameStateManager::save() {
 }
 
 void GameStateManager::loadGameState() {
-  if (qv::prefs().hasKey(kProfileKey)) {
-    std::optional<UserInfoMap> saved = PrefstashSerialize::Load<UserInfoMap>(kProfileKey);
-    if (saved) {
-      auto entry = saved->find(qv::kProfileMapKey);
-      if (entry != saved->end()) {
-        userInfo = std::move(entry->second);
-        return;
-      }
+  // No key, or a value that cannot be read (Load has set it aside with a warning): a new profile.
+  std::optional<UserInfoMap> saved = PrefstashSerialize::Load<UserInfoMap>(kProfileKey);
+  if (saved) {
+    auto entry = saved->find(qv::kProfileMapKey);
+    if (entry != saved->end()) {
+      userInfo = std::move(entry->second);
+      return;
     }
+    // A good save that holds no profile of ours: nothing is wrong with it, so no warning, and
+    // the value stays as it is until the new profile's first save replaces it.
+    qv::logDebug(std::string(kProfileKey) + " holds no entry " + std::to_string(qv::kProfileMapKey) +
+                 "; starting a new profile");
   }
   userInfo = UserInfo::fresh();
 }

@@ -274,15 +274,15 @@ class ProfileReader {
  public:
   explicit ProfileReader(const Graph& graph) : graph_(graph) {}
 
-  Wux::UserInfo read() {
+  /// The saved map's entry 232, if it has one.
+  Wux::UserInfoMap read() {
     const ClassInstance* root = graph_.classAt(Ref{graph_.rootId});
     if (!root) reject("the root object is not a class instance");
-    std::optional<Wux::UserInfo> found;
+    Wux::UserInfoMap found;
     entries(*root, kUserInfo, "the saved map", [&](int key, const ClassInstance& value) {
-      if (key == kProfileMapKey) found = user(value);
+      if (key == kProfileMapKey) found.emplace(key, user(value));
     });
-    if (!found) reject("the saved map has no entry " + std::to_string(kProfileMapKey));
-    return std::move(*found);
+    return found;
   }
 
  private:
@@ -393,13 +393,24 @@ class ProfileReader {
 
 Graph profileToGraph(const Wux::UserInfo& user) { return GraphBuilder().build(user); }
 
-std::optional<Wux::UserInfo> profileFromGraph(const Graph& graph, std::string* error) {
+std::optional<Wux::UserInfoMap> profileMapFromGraph(const Graph& graph, std::string* error) {
   try {
     return ProfileReader(graph).read();
   } catch (const Reject& r) {
     if (error) *error = "not a saved profile: " + r.text;
   }
   return std::nullopt;
+}
+
+std::optional<Wux::UserInfo> profileFromGraph(const Graph& graph, std::string* error) {
+  std::optional<Wux::UserInfoMap> map = profileMapFromGraph(graph, error);
+  if (!map) return std::nullopt;
+  auto entry = map->find(kProfileMapKey);
+  if (entry == map->end()) {
+    if (error) *error = "not a saved profile: the saved map has no entry " + std::to_string(kProfileMapKey);
+    return std::nullopt;
+  }
+  return std::move(entry->second);
 }
 
 std::vector<uint8_t> profileToNrbf(const Wux::UserInfo& user) {
@@ -412,10 +423,24 @@ std::vector<uint8_t> profileToNrbf(const Wux::UserInfo& user) {
 
 std::string encodeProfile(const Wux::UserInfo& user) { return base64Encode(profileToNrbf(user)); }
 
-std::optional<Wux::UserInfo> decodeProfile(std::string_view base64, std::string* error) {
+namespace {
+
+std::optional<Graph> graphOf(std::string_view base64, std::string* error) {
   auto bytes = base64Decode(base64, error);
   if (!bytes) return std::nullopt;
-  auto graph = nrbf::readNrbf(*bytes, error);
+  return nrbf::readNrbf(*bytes, error);
+}
+
+}  // namespace
+
+std::optional<Wux::UserInfoMap> decodeProfileMap(std::string_view base64, std::string* error) {
+  auto graph = graphOf(base64, error);
+  if (!graph) return std::nullopt;
+  return profileMapFromGraph(*graph, error);
+}
+
+std::optional<Wux::UserInfo> decodeProfile(std::string_view base64, std::string* error) {
+  auto graph = graphOf(base64, error);
   if (!graph) return std::nullopt;
   return profileFromGraph(*graph, error);
 }
