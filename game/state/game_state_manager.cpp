@@ -38,13 +38,8 @@ int saturatingAdd(int a, int b) {
   return static_cast<int>(sum);
 }
 
-qv::Engine*& engineSlot() {
-  static qv::Engine* engine = nullptr;
-  // Tests make an engine per test: a fresh process has none.
-  static const auto resetId = qv::detail::registerReset([] { engine = nullptr; }, true);
-  (void)resetId;
-  return engine;
-}
+/// Where scene loads go. Tests make an engine per test: a fresh process has none.
+qv::ProcessValue<qv::Engine*> gameEngine;
 
 }  // namespace
 
@@ -52,8 +47,8 @@ GameStateManager::GameStateManager() { loadLevel(); }
 
 GameStateManager& GameStateManager::instance() { return qv::Singleton<GameStateManager>::instance(); }
 
-void GameStateManager::setEngine(qv::Engine* engine) { engineSlot() = engine; }
-qv::Engine* GameStateManager::engine() { return engineSlot(); }
+void GameStateManager::setEngine(qv::Engine* engine) { gameEngine = engine; }
+qv::Engine* GameStateManager::engine() { return gameEngine; }
 
 void GameStateManager::loadLevel() {
   qv::KvStore& store = qv::prefs();

@@ -1,12 +1,6 @@
 #include "game/combat/units/input_manager.h"
 
 #include "game/combat/units/screen_menus.h"
-#include "platform/singleton.h"
-
-namespace {
-// Defence held outlives scenes, not a fresh process.
-const auto kResetDefend = qv::detail::registerReset([] { InputManager::defendKeyDown = false; }, true);
-}  // namespace
 
 qv::Vec2 normalize2D(qv::Vec2 v) {
   const float l = v.length();
