@@ -34,12 +34,15 @@
 #include "platform/kvstore.h"
 #include "platform/script.h"
 #include "platform/settings.h"
+#include "platform/singleton.h"
 #include "platform/trace.h"
 
 namespace qv::app {
 namespace {
 
 volatile std::sig_atomic_t gStopRequested = 0;
+// A signal handler can only reach a plain flag, so the registry resets it from outside.
+const std::uint64_t kResetStopRequest = detail::registerReset([] { gStopRequested = 0; }, true);
 
 void onStopSignal(int) { gStopRequested = 1; }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/singleton.h"
+
 namespace qv {
 namespace {
 
@@ -18,6 +20,16 @@ struct LogState {
 // The log is reached from worker threads too (HTTP, ads), hence the lock.
 LogState& state() {
   static LogState s;
+  // A fresh process writes warnings and errors to standard error. The sinks are left to their
+  // owners (a log capture, the trace), each of which removes its own.
+  static const std::uint64_t resetId = detail::registerReset(
+      [] {
+        std::lock_guard lock(s.mutex);
+        s.stderrLevel = LogLevel::Warning;
+        s.stderrEnabled = true;
+      },
+      true);
+  (void)resetId;
   return s;
 }
 

@@ -3,12 +3,13 @@
 #include "platform/log.h"
 #include "platform/script.h"
 #include "platform/settings.h"
+#include "platform/singleton.h"
 #include "platform/trace.h"
 
 namespace qv {
 namespace {
 
-HeadlessAds* gCurrent = nullptr;
+ProcessValue<HeadlessAds*> gCurrent;
 
 std::optional<AdFormat> formatFromName(std::string_view name, bool& known) {
   known = true;
