@@ -133,7 +133,8 @@ int runGame(const Options& options) {
   std::unique_ptr<HeadlessAds> headlessAds;
   std::unique_ptr<DesktopAds> desktopAds;
   if (options.headless)
-    headlessAds = std::make_unique<HeadlessAds>(engine, HeadlessAds::fillModeFrom(settings));
+    headlessAds = std::make_unique<HeadlessAds>(engine, HeadlessAds::fillModeFrom(settings),
+                                                 HeadlessAds::fillRateFrom(settings));
   else
     desktopAds = std::make_unique<DesktopAds>(engine, DesktopAds::optionsFrom(settings));
 
