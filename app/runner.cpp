@@ -34,6 +34,7 @@
 #include "platform/kvstore.h"
 #include "platform/script.h"
 #include "platform/settings.h"
+#include "platform/singleton.h"
 #include "platform/trace.h"
 #include "platform/ui_system.h"
 
@@ -41,6 +42,8 @@ namespace qv::app {
 namespace {
 
 volatile std::sig_atomic_t gStopRequested = 0;
+// A signal handler can only reach a plain flag, so the registry resets it from outside.
+const std::uint64_t kResetStopRequest = detail::registerReset([] { gStopRequested = 0; }, true);
 
 void onStopSignal(int) { gStopRequested = 1; }
 
@@ -131,7 +134,8 @@ int runGame(const Options& options) {
   std::unique_ptr<HeadlessAds> headlessAds;
   std::unique_ptr<DesktopAds> desktopAds;
   if (options.headless)
-    headlessAds = std::make_unique<HeadlessAds>(engine, HeadlessAds::fillModeFrom(settings));
+    headlessAds = std::make_unique<HeadlessAds>(engine, HeadlessAds::fillModeFrom(settings),
+                                                 HeadlessAds::fillRateFrom(settings));
   else
     desktopAds = std::make_unique<DesktopAds>(engine, DesktopAds::optionsFrom(settings));
 

@@ -1,9 +1,13 @@
-// Process-wide singletons, created on first use and reset together for tests.
+// Process-wide state: singletons created on first use, and the other values that outlive a scene
+// (published instances, flags, caches, events). One registry resets them all for tests.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace qv {
 
@@ -64,6 +68,44 @@ class Singleton {
     static std::uint64_t id = 0;
     return id;
   }
+};
+
+/// A process-wide value that is not an object of its own: a scene component's published
+/// instance, a flag, a counter, a cache.
+///
+/// It holds its initial value at the start and again after every resetAllSingletons() (after
+/// the singletons are gone). Declare it static: a static member, a variable at namespace scope or
+/// one inside a function. It reads like the value it holds; a pointer also with ->.
+template <class T>
+class ProcessValue {
+ public:
+  ProcessValue()
+    requires std::default_initializable<T>
+      : ProcessValue(T{}) {}
+  explicit ProcessValue(T initial) : initial_(initial), value_(std::move(initial)) {
+    resetId_ = detail::registerReset([this] { value_ = initial_; }, true);
+  }
+  ~ProcessValue() { detail::unregisterReset(resetId_); }
+  ProcessValue(const ProcessValue&) = delete;
+  ProcessValue& operator=(const ProcessValue&) = delete;
+
+  ProcessValue& operator=(T value) {
+    value_ = std::move(value);
+    return *this;
+  }
+  T& get() { return value_; }
+  const T& get() const { return value_; }
+  operator const T&() const { return value_; }
+  T operator->() const
+    requires std::is_pointer_v<T>
+  {
+    return value_;
+  }
+
+ private:
+  T initial_;
+  T value_;
+  std::uint64_t resetId_ = 0;
 };
 
 }  // namespace qv

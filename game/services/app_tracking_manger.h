@@ -6,6 +6,7 @@
 
 namespace Wux {
 
+// The spelling "Manger" is intended: scenes know the component by this name.
 class AppTrackingManger : public qv::Component {
  public:
   std::string typeName() const override { return "AppTrackingManger"; }

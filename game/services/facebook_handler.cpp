@@ -5,7 +5,7 @@
 
 namespace Wux {
 
-facebookHandler* facebookHandler::instance_ = nullptr;
+qv::ProcessValue<facebookHandler*> facebookHandler::instance_;
 
 facebookHandler::facebookHandler() : state_(std::make_shared<CheckState>()) {}
 

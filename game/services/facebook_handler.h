@@ -9,6 +9,7 @@
 
 #include "platform/analytics.h"
 #include "platform/engine.h"
+#include "platform/singleton.h"
 
 namespace Wux {
 
@@ -60,7 +61,7 @@ class facebookHandler : public qv::Component {
   };
 
   std::shared_ptr<CheckState> state_;
-  static facebookHandler* instance_;
+  static qv::ProcessValue<facebookHandler*> instance_;
 };
 
 }  // namespace Wux

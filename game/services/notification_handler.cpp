@@ -20,14 +20,7 @@ constexpr std::int64_t kTicksPerDay = 86400 * Wux::DateTime::kTicksPerSecond;
 
 /// The launching notification pays once per run: the scene holding the handler may be loaded
 /// again and again (the main screen after every battle).
-bool launchIntentHandled = false;
-
-const std::uint64_t kResetStatics = qv::detail::registerReset(
-    [] {
-      NotificationHandler::_today.reset();
-      launchIntentHandled = false;
-    },
-    true);
+qv::ProcessValue<bool> launchIntentHandled{false};
 
 Wux::DateTime localTicks(std::int64_t ticks) {
   return Wux::DateTime{std::clamp<std::int64_t>(ticks, 0, Wux::DateTime::kMaxTicks), Wux::DateTimeKind::Local};
@@ -120,14 +113,14 @@ Wux::DateTime NotificationHandler::nineOClockOf(Wux::DateTime day) {
 }
 
 void NotificationHandler::scheduleNotifications() {
-  if (!_today) return;
+  if (!_today.get()) return;
   const Wux::DateTime now = TimeController::instance().deviceClock().localNow();
 
   // Intended as it is: the come-back notification is only sent while the game clock runs ahead
   // of the device's (the diff is counted twice).
-  const std::int64_t diff = _today->ticks - now.ticks;
+  const std::int64_t diff = _today.get()->ticks - now.ticks;
   if (diff > 0) {
-    const Wux::DateTime t = localTicks(_today->ticks + diff + kTicksPerDay);
+    const Wux::DateTime t = localTicks(_today.get()->ticks + diff + kTicksPerDay);
     ScheduleNotification(nineOClockOf(t), AppMacros::LOCAL_TXT_STRUCK_TITLE, AppMacros::LOCAL_COMEBACK_NOTIF_TEXT,
                          AppMacros::NotifType::ComeBack, std::chrono::hours(24));
   }

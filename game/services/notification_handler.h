@@ -11,6 +11,7 @@
 #include "game/state/date_time.h"
 #include "game/ui/app_macros.h"
 #include "platform/engine.h"
+#include "platform/singleton.h"
 
 namespace Wux {
 
@@ -21,7 +22,7 @@ class NotificationHandler : public qv::Component {
   using Dictionary = std::map<std::string, std::string>;
 
   /// The game clock when the component started; empty until then.
-  static inline std::optional<Wux::DateTime> _today;
+  static inline qv::ProcessValue<std::optional<Wux::DateTime>> _today;
   /// The channel every notification is sent on.
   static inline const std::string channelId = "Wux";
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/event.h"
+#include "platform/singleton.h"
 
 namespace Wux {
 
@@ -14,7 +15,7 @@ class PhotoCapture : public qv::Component {
   static constexpr const char* kFileName = "temp.png";
 
   /// The component of the scene that started most recently; none before (and once it is gone).
-  static inline PhotoCapture* instance = nullptr;
+  static inline qv::ProcessValue<PhotoCapture*> instance;
 
   /// Raised with the written file's path after each capture; subscribers stay for the life of
   /// this component.

@@ -38,13 +38,8 @@ int saturatingAdd(int a, int b) {
   return static_cast<int>(sum);
 }
 
-qv::Engine*& engineSlot() {
-  static qv::Engine* engine = nullptr;
-  // Tests make an engine per test: a fresh process has none.
-  static const auto resetId = qv::detail::registerReset([] { engine = nullptr; }, true);
-  (void)resetId;
-  return engine;
-}
+/// Where scene loads go. Tests make an engine per test: a fresh process has none.
+qv::ProcessValue<qv::Engine*> gameEngine;
 
 }  // namespace
 
@@ -52,8 +47,8 @@ GameStateManager::GameStateManager() { loadLevel(); }
 
 GameStateManager& GameStateManager::instance() { return qv::Singleton<GameStateManager>::instance(); }
 
-void GameStateManager::setEngine(qv::Engine* engine) { engineSlot() = engine; }
-qv::Engine* GameStateManager::engine() { return engineSlot(); }
+void GameStateManager::setEngine(qv::Engine* engine) { gameEngine = engine; }
+qv::Engine* GameStateManager::engine() { return gameEngine; }
 
 void GameStateManager::loadLevel() {
   qv::KvStore& store = qv::prefs();
@@ -289,15 +284,18 @@ void GameStateManager::save() {
 }
 
 void GameStateManager::loadGameState() {
-  if (qv::prefs().hasKey(kProfileKey)) {
-    std::optional<UserInfoMap> saved = PrefstashSerialize::Load<UserInfoMap>(kProfileKey);
-    if (saved) {
-      auto entry = saved->find(Wux::kProfileMapKey);
-      if (entry != saved->end()) {
-        userInfo = std::move(entry->second);
-        return;
-      }
+  // No key, or a value that cannot be read (Load has set it aside with a warning): a new profile.
+  std::optional<UserInfoMap> saved = PrefstashSerialize::Load<UserInfoMap>(kProfileKey);
+  if (saved) {
+    auto entry = saved->find(Wux::kProfileMapKey);
+    if (entry != saved->end()) {
+      userInfo = std::move(entry->second);
+      return;
     }
+    // A good save that holds no profile of ours: nothing is wrong with it, so no warning, and
+    // the value stays as it is until the new profile's first save replaces it.
+    qv::logDebug(std::string(kProfileKey) + " holds no entry " + std::to_string(Wux::kProfileMapKey) +
+                 "; starting a new profile");
   }
   userInfo = UserInfo::fresh();
 }

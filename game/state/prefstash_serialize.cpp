@@ -22,9 +22,7 @@ std::optional<std::string> PrefstashCodec<UserInfoMap>::encode(const UserInfoMap
 }
 
 std::optional<UserInfoMap> PrefstashCodec<UserInfoMap>::decode(std::string_view text, std::string* error) {
-  std::optional<UserInfo> user = Wux::decodeProfile(text, error);
-  if (!user) return std::nullopt;
-  return UserInfoMap{{Wux::kProfileMapKey, std::move(*user)}};
+  return Wux::decodeProfileMap(text, error);
 }
 
 std::string PrefstashSerialize::unreadableKey(std::string_view name) { return std::string(name) + ".unreadable"; }

@@ -13,9 +13,6 @@
 
 namespace Wux {
 
-/// The saved map of profiles; the game keeps its one profile under key 232.
-using UserInfoMap = std::map<int, UserInfo>;
-
 /// How a type becomes store text and back. Specialised for each stored type:
 ///   static std::optional<std::string> encode(const T&, std::string* error);
 ///   static std::optional<T> decode(std::string_view text, std::string* error);
@@ -27,7 +24,8 @@ struct PrefstashCodec;
 template <>
 struct PrefstashCodec<UserInfoMap> {
   static std::optional<std::string> encode(const UserInfoMap& map, std::string* error);
-  /// Also rejects a map without the entry 232: there is nothing in it the game could use.
+  /// A well-formed map without the entry 232 reads as an empty map, not as unreadable: it is a
+  /// save, only one that holds no profile of this game.
   static std::optional<UserInfoMap> decode(std::string_view text, std::string* error);
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -97,5 +98,8 @@ struct UserInfo {
 
   friend bool operator==(const UserInfo&, const UserInfo&) = default;
 };
+
+/// The saved map of profiles; the game keeps its one profile under key 232.
+using UserInfoMap = std::map<int, UserInfo>;
 
 }  // namespace Wux

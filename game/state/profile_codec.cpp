@@ -274,15 +274,15 @@ class ProfileReader {
  public:
   explicit ProfileReader(const Graph& graph) : graph_(graph) {}
 
-  UserInfo read() {
+  /// The saved map's entry 232, if it has one.
+  Wux::UserInfoMap read() {
     const ClassInstance* root = graph_.classAt(Ref{graph_.rootId});
     if (!root) reject("the root object is not a class instance");
-    std::optional<UserInfo> found;
+    Wux::UserInfoMap found;
     entries(*root, kUserInfo, "the saved map", [&](int key, const ClassInstance& value) {
-      if (key == kProfileMapKey) found = user(value);
+      if (key == kProfileMapKey) found.emplace(key, user(value));
     });
-    if (!found) reject("the saved map has no entry " + std::to_string(kProfileMapKey));
-    return std::move(*found);
+    return found;
   }
 
  private:
@@ -393,7 +393,7 @@ class ProfileReader {
 
 Graph profileToGraph(const UserInfo& user) { return GraphBuilder().build(user); }
 
-std::optional<UserInfo> profileFromGraph(const Graph& graph, std::string* error) {
+std::optional<Wux::UserInfoMap> profileMapFromGraph(const Graph& graph, std::string* error) {
   try {
     return ProfileReader(graph).read();
   } catch (const Reject& r) {
@@ -402,7 +402,18 @@ std::optional<UserInfo> profileFromGraph(const Graph& graph, std::string* error)
   return std::nullopt;
 }
 
-std::vector<uint8_t> profileToNrbf(const UserInfo& user) {
+std::optional<Wux::UserInfo> profileFromGraph(const Graph& graph, std::string* error) {
+  std::optional<Wux::UserInfoMap> map = profileMapFromGraph(graph, error);
+  if (!map) return std::nullopt;
+  auto entry = map->find(kProfileMapKey);
+  if (entry == map->end()) {
+    if (error) *error = "not a saved profile: the saved map has no entry " + std::to_string(kProfileMapKey);
+    return std::nullopt;
+  }
+  return std::move(entry->second);
+}
+
+std::vector<uint8_t> profileToNrbf(const Wux::UserInfo& user) {
   std::string error;
   auto bytes = nrbf::writeNrbf(profileToGraph(user), &error);
   // The graph is built here in full, so only a fault of this file can make it unwritable.
@@ -412,10 +423,24 @@ std::vector<uint8_t> profileToNrbf(const UserInfo& user) {
 
 std::string encodeProfile(const UserInfo& user) { return base64Encode(profileToNrbf(user)); }
 
-std::optional<UserInfo> decodeProfile(std::string_view base64, std::string* error) {
+namespace {
+
+std::optional<Graph> graphOf(std::string_view base64, std::string* error) {
   auto bytes = base64Decode(base64, error);
   if (!bytes) return std::nullopt;
-  auto graph = nrbf::readNrbf(*bytes, error);
+  return nrbf::readNrbf(*bytes, error);
+}
+
+}  // namespace
+
+std::optional<Wux::UserInfoMap> decodeProfileMap(std::string_view base64, std::string* error) {
+  auto graph = graphOf(base64, error);
+  if (!graph) return std::nullopt;
+  return profileMapFromGraph(*graph, error);
+}
+
+std::optional<Wux::UserInfo> decodeProfile(std::string_view base64, std::string* error) {
+  auto graph = graphOf(base64, error);
   if (!graph) return std::nullopt;
   return profileFromGraph(*graph, error);
 }

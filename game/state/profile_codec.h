@@ -23,11 +23,16 @@ inline constexpr std::string_view kProfileLibrary = "Assembly-CSharp, Version=0.
 /// HashSize prime and the list's capacity follow from the counts), one shared default comparer.
 nrbf::Graph profileToGraph(const UserInfo& user);
 
-/// The profile under key 232 of a saved map. Rejects, with the reason in `error`, any graph that
-/// is not a Dictionary<int, Wux.UserInfo> holding key 232 whose members have the right types.
-/// Other keys are ignored. Assembly versions inside type names are not compared, so saves written
-/// by other .NET runtimes are read too.
-std::optional<UserInfo> profileFromGraph(const nrbf::Graph& graph, std::string* error = nullptr);
+/// A saved map as the game reads it: its entry 232, or no entry at all when the map is well
+/// formed but holds no key 232. Rejects, with the reason in `error`, any graph that is not a
+/// Dictionary<int, Wux.UserInfo>, or whose entry 232 has members of the wrong types. The values
+/// under other keys are not read. Assembly versions inside type names are not compared, so saves
+/// written by other .NET runtimes are read too.
+std::optional<Wux::UserInfoMap> profileMapFromGraph(const nrbf::Graph& graph, std::string* error = nullptr);
+
+/// The profile under key 232 of a saved map: as profileMapFromGraph, and a map without key 232
+/// is rejected too.
+std::optional<Wux::UserInfo> profileFromGraph(const nrbf::Graph& graph, std::string* error = nullptr);
 
 /// The MS-NRBF bytes of the save value (before Base64).
 std::vector<uint8_t> profileToNrbf(const UserInfo& user);
@@ -35,8 +40,12 @@ std::vector<uint8_t> profileToNrbf(const UserInfo& user);
 /// The save value: Base64 of the MS-NRBF bytes.
 std::string encodeProfile(const UserInfo& user);
 
-/// Reads a save value: Base64 (white space around it allowed), then MS-NRBF, then the profile
-/// mapping. Gives none and the reason in `error` when any step fails.
-std::optional<UserInfo> decodeProfile(std::string_view base64, std::string* error = nullptr);
+/// Reads a save value: Base64 (white space around it allowed), then MS-NRBF, then the map as
+/// profileMapFromGraph reads it. Gives none and the reason in `error` when any step fails.
+std::optional<Wux::UserInfoMap> decodeProfileMap(std::string_view base64, std::string* error = nullptr);
+
+/// Reads a save value down to its profile: as decodeProfileMap, and a map without key 232 is
+/// rejected too.
+std::optional<Wux::UserInfo> decodeProfile(std::string_view base64, std::string* error = nullptr);
 
 }  // namespace Wux

@@ -28,7 +28,7 @@ bool validLevel(int level) { return level >= 1 && level <= RemoteParamManager::k
 
 }  // namespace
 
-RemoteParamManager* RemoteParamManager::instance_ = nullptr;
+qv::ProcessValue<RemoteParamManager*> RemoteParamManager::instance_;
 
 RemoteParamManager::RemoteParamManager() = default;
 

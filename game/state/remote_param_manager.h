@@ -13,6 +13,7 @@
 
 #include "platform/engine.h"
 #include "platform/remote_config.h"
+#include "platform/singleton.h"
 
 namespace Wux {
 
@@ -100,7 +101,7 @@ class RemoteParamManager : public qv::Component, public qv::RemoteConfigurable {
   bool _isVantroAdsOn = false;
   bool _isChartboostOn = false;
 
-  static RemoteParamManager* instance_;
+  static qv::ProcessValue<RemoteParamManager*> instance_;
 };
 
 }  // namespace Wux

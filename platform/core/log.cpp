@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/singleton.h"
+
 namespace qv {
 namespace {
 
@@ -19,6 +21,16 @@ struct LogState {
 // The log is reached from worker threads too (HTTP, ads), hence the lock.
 LogState& state() {
   static LogState s;
+  // A fresh process writes warnings and errors to standard error. The sinks are left to their
+  // owners (a log capture, the trace), each of which removes its own.
+  static const std::uint64_t resetId = detail::registerReset(
+      [] {
+        std::lock_guard lock(s.mutex);
+        s.stderrLevel = LogLevel::Warning;
+        s.stderrEnabled = true;
+      },
+      true);
+  (void)resetId;
   return s;
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/singleton.h"
+
 namespace qv::trace {
 namespace {
 
@@ -16,6 +18,9 @@ struct TraceState {
 
 TraceState& state() {
   static TraceState s;
+  // A fresh process writes no trace: a stream that a run or a test left enabled is let go.
+  static const std::uint64_t resetId = detail::registerReset([] { disable(); }, true);
+  (void)resetId;
   return s;
 }
 

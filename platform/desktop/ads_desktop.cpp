@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "platform/input.h"
@@ -50,7 +49,6 @@ DesktopAds::DesktopAds(Engine& engine, Options options) : engine_(engine), optio
   net.autoAnswer = true;
   net.loadDelay = options.loadDelay;
   net.fillRate = options.fillRate;
-  net.seed = options.seed ? options.seed : std::random_device{}();
   network_ = std::make_shared<AdNetwork>(net);
   installAdClient(network_);
   engine_.addSystem(*this, SystemPriority::Services);

@@ -1,5 +1,5 @@
 // The desktop's stand-in for the ad network: it answers loads after a short delay with a chance
-// of fill, shows the banner as a strip at the bottom of the window and full-screen ads as
+// of fill (drawn from the game's seeded generator, so a run with a seed repeats), shows the banner as a strip at the bottom of the window and full-screen ads as
 // overlays with a countdown and a close button, and pays a rewarded video only when it ran to
 // its end. Reports arrive on the network's own thread, as a phone's would.
 //
@@ -29,7 +29,6 @@ class DesktopAds : public EngineSystem {
     double loadDelay = 1.5;           // seconds until a load or the initialisation is answered
     double interstitialSeconds = 5;   // until an interstitial may be closed
     double rewardedSeconds = 15;      // the length of a rewarded video
-    std::uint32_t seed = 0;           // of the fill chance; 0 picks one
   };
   /// From "ads.fill_rate" (0 … 1), "ads.load_delay_ms", "ads.interstitial_seconds" and
   /// "ads.rewarded_seconds"; values out of range are clamped.

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/singleton.h"
+
 namespace qv {
 
 namespace {
@@ -27,7 +29,8 @@ Vec2 toScreen(const UiSystem& ui, Uint32 windowId, float x, float y) {
 
 /// Finger ids as small pointer numbers from 1, for as long as the finger is down.
 int fingerPointer(SDL_FingerID finger, bool release) {
-  static std::map<SDL_FingerID, int> active;
+  static ProcessValue<std::map<SDL_FingerID, int>> fingers;
+  std::map<SDL_FingerID, int>& active = fingers.get();
   auto it = active.find(finger);
   int id = 0;
   if (it != active.end()) {

@@ -1,14 +1,17 @@
 #include "platform/headless/ads_headless.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
 #include "platform/script.h"
 #include "platform/settings.h"
+#include "platform/singleton.h"
 #include "platform/trace.h"
 
 namespace qv {
 namespace {
 
-HeadlessAds* gCurrent = nullptr;
+ProcessValue<HeadlessAds*> gCurrent;
 
 std::optional<AdFormat> formatFromName(std::string_view name, bool& known) {
   known = true;
@@ -23,6 +26,7 @@ std::optional<AdFormat> formatFromName(std::string_view name, bool& known) {
 std::optional<HeadlessAds::FillMode> modeFromName(std::string_view name) {
   if (name == "auto") return HeadlessAds::FillMode::Auto;
   if (name == "fail") return HeadlessAds::FillMode::Fail;
+  if (name == "chance") return HeadlessAds::FillMode::Chance;
   if (name == "manual") return HeadlessAds::FillMode::Manual;
   return std::nullopt;
 }
@@ -32,12 +36,19 @@ std::optional<HeadlessAds::FillMode> modeFromName(std::string_view name) {
 HeadlessAds::FillMode HeadlessAds::fillModeFrom(const Settings& settings) {
   const std::string name = settings.get("ads.headless_fill", "auto");
   if (auto mode = modeFromName(name)) return *mode;
-  logWarning("Settings: ads.headless_fill must be auto, fail or manual; using auto");
+  logWarning("Settings: ads.headless_fill must be auto, fail, chance or manual; using auto");
   return FillMode::Auto;
 }
 
-HeadlessAds::HeadlessAds(Engine& engine, FillMode mode)
-    : engine_(engine), network_(std::make_shared<AdNetwork>(AdNetwork::Options{.journal = true})), mode_(mode) {
+double HeadlessAds::fillRateFrom(const Settings& settings) {
+  return std::clamp(settings.getNumber("ads.fill_rate", 1), 0.0, 1.0);
+}
+
+HeadlessAds::HeadlessAds(Engine& engine, FillMode mode, double fillRate)
+    : engine_(engine),
+      network_(std::make_shared<AdNetwork>(AdNetwork::Options{.journal = true})),
+      mode_(mode),
+      fillRate_(fillRate) {
   installAdClient(network_);
   engine_.addSystem(*this, SystemPriority::Services);
   gCurrent = this;
@@ -93,10 +104,28 @@ void HeadlessAds::settle() {
   traceJournal();
 }
 
+void HeadlessAds::load(AdFormat format, const std::string& unitId) {
+  std::shared_ptr<Ad> ad;
+  switch (format) {
+    case AdFormat::Banner: ad = network_->createBanner(unitId, AdSize::banner(), AdPosition::Bottom); break;
+    case AdFormat::Interstitial: ad = network_->createInterstitial(unitId); break;
+    case AdFormat::Rewarded: ad = network_->createRewarded(unitId); break;
+  }
+  ad->loadAd({});
+  loaded_.push_back(std::move(ad));
+  settle();
+}
+
 void HeadlessAds::beginFrame(Engine&) {
   network_->completeInitialize();
   if (mode_ != FillMode::Manual) {
-    for (const AdNetwork::AdInfo& ad : network_->pendingLoads()) network_->answerLoad(ad.id, mode_ == FillMode::Auto);
+    // Oldest first, so the draws of the chance mode come in the same order in every run.
+    for (const AdNetwork::AdInfo& ad : network_->pendingLoads()) {
+      const bool fill = mode_ == FillMode::Auto ||
+                        (mode_ == FillMode::Chance &&
+                         (AdSampleUnits::isSample(ad.unitId) || AdNetwork::fillsAtRate(fillRate_)));
+      network_->answerLoad(ad.id, fill);
+    }
   }
   settle();
 }
@@ -146,7 +175,13 @@ void registerAdScript(ScriptRunner& runner) {
       if (auto mode = modeFromName(ev.getString("fill")))
         ads->setFillMode(*mode);
       else
-        logWarning("Ad script: \"fill\" must be auto, fail or manual" + where);
+        logWarning("Ad script: \"fill\" must be auto, fail, chance or manual" + where);
+    } else if (action == "load") {
+      if (!format) {
+        logWarning("Ad script: \"load\" needs a \"format\"" + where);
+        return;
+      }
+      ads->load(*format, unit.empty() ? "script-" + std::string(adFormatName(*format)) : unit);
     } else {
       logWarning("Ad script: unknown action \"" + action + "\"" + where);
     }

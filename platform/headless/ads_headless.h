@@ -1,7 +1,7 @@
 // The ad network of headless runs and tests: the network's state machine with answers that the
-// run decides (every load filled, every load failed, or each one by a script or a test), full-
-// screen ads that stay up until a script or a test closes them, and an "ad" trace line for
-// everything that happens.
+// run decides (every load filled, every load failed, each one filled by chance from the game's
+// seeded generator, or each one by a script or a test), full-screen ads that stay up until a
+// script or a test closes them, and an "ad" trace line for everything that happens.
 //
 // Reports still arrive on the network's own thread, but every step here waits until they are
 // delivered, so that what the game posts to the main thread runs in a known frame.
@@ -13,13 +13,16 @@
 //   "action": "finish"  the rewarded video on screen ran to its end: its reward is reported
 //   "action": "close"   the user closes the full-screen ad on screen
 //   "action": "watch"   finish, then close
-//   "action": "mode", "fill": "auto" | "fail" | "manual"   how later loads are answered
+//   "action": "mode", "fill": "auto" | "fail" | "chance" | "manual"   how later loads are answered
+//   "action": "load"    asks for an ad of "format" ("unit": "script-" + the format) and loads it,
+//                       as the game's ad client would; for runs whose scenes load no ads
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ads.h"
 #include "platform/services/ads_network.h"
@@ -32,14 +35,17 @@ class Settings;
 
 class HeadlessAds : public EngineSystem {
  public:
-  /// How loads are answered at the start of the next frame: all filled, all failed, or left
-  /// waiting for fill() and fail().
-  enum class FillMode { Auto, Fail, Manual };
-  /// From the setting "ads.headless_fill" ("auto", "fail" or "manual"; auto when absent).
+  /// How loads are answered at the start of the next frame: all filled, all failed, each filled
+  /// at the fill rate (AdNetwork::fillsAtRate; the sample units always), or left waiting for
+  /// fill() and fail().
+  enum class FillMode { Auto, Fail, Chance, Manual };
+  /// From the setting "ads.headless_fill" ("auto", "fail", "chance" or "manual"; auto when absent).
   static FillMode fillModeFrom(const Settings& settings);
+  /// From the setting "ads.fill_rate" (0 … 1, clamped; 1 when absent).
+  static double fillRateFrom(const Settings& settings);
 
   /// Makes the network, installs it as the process-wide ad client and joins the engine's frame.
-  explicit HeadlessAds(Engine& engine, FillMode mode = FillMode::Auto);
+  explicit HeadlessAds(Engine& engine, FillMode mode = FillMode::Auto, double fillRate = 1);
   /// Leaves the frame, uninstalls the client and stops the network's thread.
   ~HeadlessAds() override;
   HeadlessAds(const HeadlessAds&) = delete;
@@ -68,6 +74,8 @@ class HeadlessAds : public EngineSystem {
   /// The full-screen ad on screen.
   std::optional<AdNetwork::AdInfo> fullScreen() const { return network_->fullScreen(); }
   int loadRequests(std::string_view unitId) const { return network_->loadRequests(unitId); }
+  /// Makes an ad of `format` for `unitId` and asks for a load; the ad is kept while this lives.
+  void load(AdFormat format, const std::string& unitId);
 
   /// Step 1: completes a waiting initialisation, answers waiting loads by the mode, delivers.
   void beginFrame(Engine& engine) override;
@@ -81,6 +89,8 @@ class HeadlessAds : public EngineSystem {
   Engine& engine_;
   std::shared_ptr<AdNetwork> network_;
   FillMode mode_;
+  double fillRate_;
+  std::vector<std::shared_ptr<Ad>> loaded_;  // by load()
 };
 
 /// Handles the "ad" script kind above on the HeadlessAds that lives when an event runs.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/physics/bullet_body.h"
+#include "platform/singleton.h"
 
 namespace qv {
 namespace detail {
@@ -73,13 +74,13 @@ RigidbodyKey keyOf(const Rigidbody& rb) { return {rb.mass, rb.isKinematic, rb.fr
 }  // namespace detail
 
 namespace {
-std::uint64_t nextColliderSerial = 1;
+ProcessValue<std::uint64_t> nextColliderSerial{1};
 }
 
 // ---------------------------------------------------------------------------------------------
 // Collider
 
-Collider::Collider() : serial_(nextColliderSerial++) {}
+Collider::Collider() : serial_(nextColliderSerial.get()++) {}
 
 Collider::~Collider() {
   if (world_) world_->remove(*this);

@@ -8,6 +8,7 @@
 
 #include "platform/capture.h"
 #include "platform/render.h"
+#include "platform/singleton.h"
 
 namespace qv {
 namespace {
@@ -30,8 +31,8 @@ struct Registry {
 };
 
 std::unordered_map<const Engine*, Registry>& registries() {
-  static std::unordered_map<const Engine*, Registry> all;
-  return all;
+  static ProcessValue<std::unordered_map<const Engine*, Registry>> all;
+  return all.get();
 }
 
 const Registry* registryOf(const Engine& engine) {
@@ -84,18 +85,13 @@ Vec3 coneDirection(SplitMix& rng, Vec3 axis, float spreadDegrees) {
 }
 
 ScreenSize& screenSlot() {
-  static ScreenSize size;
-  static const bool resets = [] {
-    detail::registerReset([] { size = ScreenSize{}; }, true);
-    return true;
-  }();
-  (void)resets;
-  return size;
+  static ProcessValue<ScreenSize> size;
+  return size.get();
 }
 
 ScreenReader*& readerSlot() {
-  static ScreenReader* reader = nullptr;
-  return reader;
+  static ProcessValue<ScreenReader*> reader;
+  return reader.get();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "platform/log.h"
+#include "platform/random.h"
 
 namespace qv {
 
@@ -86,8 +87,13 @@ class AdNetwork::Banner final : public BannerView {
   std::uint64_t id_ = 0;
 };
 
-AdNetwork::AdNetwork(Options options)
-    : options_(options), link_(std::make_shared<Link>()), random_(options.seed) {
+bool AdNetwork::fillsAtRate(double fillRate) {
+  if (fillRate >= 1) return true;
+  if (fillRate <= 0) return false;
+  return Random::global().value() < fillRate;
+}
+
+AdNetwork::AdNetwork(Options options) : options_(options), link_(std::make_shared<Link>()) {
   link_->network = this;
   thread_ = std::thread([this] { run(); });
 }
@@ -201,20 +207,15 @@ void AdNetwork::loadAd(std::uint64_t id) {
   slot.state = AdState::Loading;
   const std::uint64_t generation = ++slot.generation;
   if (!options_.autoAnswer) return;
+  // Drawn here, on the thread that asks, not when the answer is due on the network's thread.
+  const bool fill = AdSampleUnits::isSample(slot.unitId) || fillsAtRate(options_.fillRate);
   queueLocked(
-      [this, id, generation] {
-        bool fill = false;
-        {
-          std::lock_guard inner(mutex_);
-          auto found = slots_.find(id);
-          if (found == slots_.end() || found->second.state != AdState::Loading ||
-              found->second.generation != generation)
-            return;
-          Slot& s = found->second;
-          std::uniform_real_distribution<double> chance(0.0, 1.0);
-          fill = AdSampleUnits::isSample(s.unitId) || chance(random_) < options_.fillRate;
-          answerLocked(id, s, fill, "No fill");
-        }
+      [this, id, generation, fill] {
+        std::lock_guard inner(mutex_);
+        auto found = slots_.find(id);
+        if (found == slots_.end() || found->second.state != AdState::Loading || found->second.generation != generation)
+          return;
+        answerLocked(id, found->second, fill, "No fill");
       },
       options_.loadDelay);
 }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,12 +25,11 @@ class AdNetwork final : public AdClient {
  public:
   struct Options {
     /// Answer initialisation and loads by itself after `loadDelay` seconds, filling with the
-    /// chance `fillRate` (the sample units always fill). Without it they wait for
-    /// completeInitialize() and answerLoad().
+    /// chance `fillRate` (the sample units always fill). The chance is drawn when the load is
+    /// asked for (fillsAtRate). Without it they wait for completeInitialize() and answerLoad().
     bool autoAnswer = false;
     double loadDelay = 0;
     double fillRate = 1;
-    std::uint32_t seed = 0;
     /// Keep a journal of what happened (takeJournal), for the trace.
     bool journal = false;
   };
@@ -55,6 +53,11 @@ class AdNetwork final : public AdClient {
     std::optional<AdInfo> ad;
     std::string detail;  // a failure's text, a refusal's reason
   };
+
+  /// Whether a load is filled at the chance `fillRate`, drawn from the game's seeded generator
+  /// so that a run with a seed repeats; a rate of 0 or 1 draws nothing. Loads are asked for on
+  /// the main thread, which owns the generator.
+  static bool fillsAtRate(double fillRate);
 
   explicit AdNetwork(Options options);
   /// Stops the thread; reports still queued are dropped, and ad objects still held go quiet.
@@ -159,7 +162,6 @@ class AdNetwork final : public AdClient {
   bool initRequested_ = false, initDone_ = false;
   std::vector<std::function<void()>> initCallbacks_;
   std::vector<JournalEntry> journal_;
-  std::mt19937 random_;
   // Reports in the order they are due: immediate ones first, then by time, ties by arrival.
   std::map<std::pair<SteadyTime, std::uint64_t>, Queued> queue_;
   std::uint64_t nextSeq_ = 0;

@@ -14,13 +14,13 @@ using ui_detail::mul;
 
 namespace {
 std::vector<Canvas*>& canvasRegistry() {
-  static std::vector<Canvas*> all;
-  return all;
+  static ProcessValue<std::vector<Canvas*>> all;
+  return all.get();
 }
-std::uint64_t nextCanvasSequence = 1;
+ProcessValue<std::uint64_t> nextCanvasSequence{1};
 }  // namespace
 
-Canvas::Canvas() : sequence_(nextCanvasSequence++) {}
+Canvas::Canvas() : sequence_(nextCanvasSequence.get()++) {}
 
 float Canvas::scaleFor(Vec2 screen, float match, Vec2 reference) {
   if (!(screen.x > 0) || !(screen.y > 0) || !(reference.x > 0) || !(reference.y > 0)) return 1;

@@ -96,6 +96,33 @@ TEST(HeadlessRun, TracesSceneLoadsAndLogLinesAndFollowsTheScript) {
   EXPECT_TRUE(std::filesystem::exists(dir.path / "data" / "prefs.db"));
 }
 
+TEST(HeadlessRun, TheSameSeedRepeatsTheTraceExactlyAndAnotherSeedChangesIt) {
+  // No scene of the game draws from the generator in a way the trace shows yet, so the script
+  // asks for ad loads, each filled by chance at a rate of one half.
+  TempDir dir;
+  {
+    std::ofstream script(dir.path / "loads.jsonl");
+    for (int frame = 2; frame <= 25; ++frame)
+      script << "{\"frame\": " << frame << ", \"kind\": \"ad\", \"action\": \"load\", \"format\": \""
+             << (frame % 2 ? "interstitial" : "rewarded") << "\"}\n";
+  }
+  auto run = [&](int seed, const char* dataDir) {
+    std::string out;
+    EXPECT_EQ(runCaptured({"--headless", "--trace", "--frames", "30", "--seed", std::to_string(seed), "--scene", "Game",
+                           "--data-dir", (dir.path / dataDir).string(), "--script", (dir.path / "loads.jsonl").string(),
+                           "--setting", "ads.headless_fill=chance", "--setting", "ads.fill_rate=0.5"},
+                          out),
+              0);
+    return out;
+  };
+  const std::string first = run(5, "a"), again = run(5, "b"), otherSeed = run(6, "c");
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, otherSeed);
+  // Chance was in play: some loads were filled and some were not.
+  EXPECT_THAT(first, ::testing::HasSubstr("\"event\":\"loaded\""));
+  EXPECT_THAT(first, ::testing::HasSubstr("\"event\":\"failed\""));
+}
+
 TEST(HeadlessRun, BadScriptAndUnknownSceneExitWithTwo) {
   TempDir dir;
   std::ofstream(dir.path / "bad.jsonl") << "{\"frame\": 0, \"kind\": \"quit\"}\n";

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/ui.h"
 #include "platform/ui_system.h"
 #include "support/engine_fixture.h"
@@ -34,7 +36,6 @@ class AdsDesktopTest : public EngineTest {
     o.loadDelay = 0;
     o.interstitialSeconds = 1;
     o.rewardedSeconds = 2;
-    o.seed = 7;
     ads = std::make_unique<DesktopAds>(engine, o);
   }
   /// A loaded ad of the given kind, its reports counted.
@@ -116,6 +117,25 @@ TEST_F(AdsDesktopTest, AnInterstitialCoversTheGameAndMayBeClosedAfterItsCountdow
   frames(1);
   tapScreenCentre();
   EXPECT_EQ(gameTaps, 1);
+}
+
+TEST_F(AdsDesktopTest, TheFillChanceComesFromTheGamesSeededGenerator) {
+  auto fills = [&](std::uint64_t seed) {
+    Random::global().setSeed(seed);
+    start(0.5);
+    std::vector<bool> filled;
+    for (int i = 0; i < 16; ++i)
+      filled.push_back(loaded(adClient().createInterstitial("unit-i"))->isLoaded());
+    return filled;
+  };
+  const std::vector<bool> first = fills(3);
+  EXPECT_EQ(fills(3), first);
+  EXPECT_NE(fills(4), first);
+  // One draw of the game's sequence per load, and none other.
+  Random same(3);
+  for (int i = 0; i < 16; ++i) same.value();
+  fills(3);
+  EXPECT_EQ(Random::global().range(0, 1 << 30), same.range(0, 1 << 30));
 }
 
 TEST_F(AdsDesktopTest, TheBannerIsAStripAtTheBottomWhileShownAndFilled) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <vector>
+
 #include "platform/event.h"
 #include "platform/random.h"
 #include "platform/singleton.h"
@@ -73,6 +75,30 @@ TEST(Singleton, CreatedOnFirstUseAndResetWithTheEvents) {
   processWide.add([] {});
   resetAllSingletons();  // an event stays registered across resets
   EXPECT_TRUE(processWide.empty());
+}
+
+/// A singleton that publishes itself while it lives, as an owner of process-wide state does.
+struct Publisher {
+  static inline ProcessValue<Publisher*> current;
+  static inline ProcessValue<int> lastSeen{-1};
+  Publisher() { current = this; }
+  ~Publisher() { lastSeen = 7; }  // a destructor may still write process-wide values
+};
+
+TEST(ProcessValue, BackToItsInitialValueAtEveryResetAfterTheSingletonsAreGone) {
+  static ProcessValue<std::vector<int>> cache;
+  resetAllSingletons();
+  Singleton<Publisher>::instance();
+  EXPECT_EQ(Publisher::current, Singleton<Publisher>::get());
+  cache.get().push_back(3);
+  resetAllSingletons();
+  EXPECT_FALSE(Singleton<Publisher>::hasValue());
+  EXPECT_EQ(Publisher::current, nullptr);
+  EXPECT_EQ(Publisher::lastSeen, -1) << "values are reset after the singletons' destructors ran";
+  EXPECT_TRUE(cache.get().empty());
+  cache.get().push_back(4);
+  resetAllSingletons();  // a value stays registered across resets
+  EXPECT_TRUE(cache.get().empty());
 }
 
 TEST(Random, SeededRangesRepeatAndKeepTheirBounds) {

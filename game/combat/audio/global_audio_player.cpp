@@ -2,12 +2,6 @@
 
 #include "game/combat/audio/audio_player.h"
 #include "game/combat/audio/sound_switch.h"
-#include "platform/singleton.h"
-
-namespace {
-// A fresh process has no audio player.
-const auto kResetPlayer = qv::detail::registerReset([] { GlobalAudioPlayer::audioPlayer = nullptr; }, true);
-}  // namespace
 
 bool GlobalAudioPlayer::ready(std::string_view sfxName) {
   return soundSwitchOn() && audioPlayer && !sfxName.empty();

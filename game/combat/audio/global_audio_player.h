@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/engine.h"
+#include "platform/singleton.h"
 
 namespace Strikor {
 class AudioPlayer;
@@ -13,7 +14,7 @@ class AudioPlayer;
 class GlobalAudioPlayer {
  public:
   /// The most recently created audio player; none once it is destroyed.
-  static inline Strikor::AudioPlayer* audioPlayer = nullptr;
+  static inline qv::ProcessValue<Strikor::AudioPlayer*> audioPlayer;
 
   static void PlaySFX(std::string_view sfxName);
   /// At a world position, under the audio player's root object.

@@ -10,10 +10,8 @@ struct Overrides {
 };
 
 Overrides& overrides() {
-  static Overrides o;
-  static const auto resetId = qv::detail::registerReset([] { o = {}; }, true);
-  (void)resetId;
-  return o;
+  static qv::ProcessValue<Overrides> o;
+  return o.get();
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ void HandPointer::ActivateHandPointer() {
 void HandPointer::update() {
   const float now = static_cast<float>(engine().time().time());
   if (t > 0 && now > startTime) {
+    // The frame's time comes off first, so the colour is that of the point the pulse reached.
+    t -= static_cast<float>(engine().time().deltaTime()) * speed;
     if (sprite) {
       sprite->setEnabled(true);
       sprite->color = qv::Color::white().withAlpha(alphaCurve(1 - t));
     }
-    t -= static_cast<float>(engine().time().deltaTime()) * speed;
   } else if (sprite) {
     sprite->setEnabled(false);
   }

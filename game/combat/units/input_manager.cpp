@@ -1,12 +1,6 @@
 #include "game/combat/units/input_manager.h"
 
 #include "game/combat/units/screen_menus.h"
-#include "platform/singleton.h"
-
-namespace {
-// Defence held outlives scenes, not a fresh process.
-const auto kResetDefend = qv::detail::registerReset([] { InputManager::defendKeyDown = false; }, true);
-}  // namespace
 
 qv::Vec2 normalize2D(qv::Vec2 v) {
   const float l = v.length();
@@ -22,7 +16,7 @@ void InputManager::CombatInputEvent(INPUTACTION action) {
 }
 
 void InputManager::start() {
-  _UIManager = engine().findObjectOfType<ScreenMenus>();
+  uiManager_ = engine().findObjectOfType<ScreenMenus>();
   UseTouchScreenInput = true;
   UseKeyboardInput = false;
   UseJoypadInput = false;
@@ -65,12 +59,12 @@ void InputManager::JoyPadControls(const qv::Input& input) {
 void InputManager::TouchScreenControls() {
   // Raised every frame, also without input.
   InputEvent(normalize2D(dir));
-  if (!_UIManager) return;
+  if (!uiManager_) return;
   if (UseTouchScreenInput && !TouchScreenActive) {
-    _UIManager->ShowMenu(kTouchScreenControls, false);
+    uiManager_->ShowMenu(kTouchScreenControls, false);
     TouchScreenActive = true;
   } else if (!UseTouchScreenInput && TouchScreenActive) {
     TouchScreenActive = false;
-    _UIManager->CloseMenu(kTouchScreenControls);
+    uiManager_->CloseMenu(kTouchScreenControls);
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/event.h"
 #include "platform/input.h"
+#include "platform/singleton.h"
 
 class ScreenMenus;
 
@@ -41,11 +42,12 @@ class InputManager : public qv::Component {
   static inline qv::Event<qv::Vec2> onInputEvent;
   /// Combat actions; every source goes through CombatInputEvent.
   static inline qv::Event<INPUTACTION> onCombatInputEvent;
-  /// Defence held, shared by all sources; player combat polls it.
-  static inline bool defendKeyDown = false;
+  /// Defence held, shared by all sources; player combat polls it. It outlives scenes, not a
+  /// fresh process.
+  static inline qv::ProcessValue<bool> defendKeyDown{false};
 
   /// The scene's screen manager, looked up when the scene starts; none without one.
-  ScreenMenus* _UIManager = nullptr;
+  ScreenMenus* uiManager_ = nullptr;
   /// Current movement input; the virtual joystick writes it directly.
   qv::Vec2 dir;
   /// The touch-control screen has been shown by this manager.

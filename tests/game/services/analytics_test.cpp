@@ -163,10 +163,12 @@ TEST_F(AnalyticsTest, TheCrashClientStartsWithTheOptionsAndWithoutAKeyStaysOff) 
   }
   EXPECT_THAT(starts, ElementsAre("crash_reporting=on log=on level=0 messaging=on"));
 
-  resetAllSingletons();
+  resetAllSingletons();  // a fresh process: its scene publishes a hub of its own
   AnalyticsRecorder& fresh = installHeadlessAnalytics();
   Settings::global().set(Wux::FlurryManager::kApiKeySetting, "");
-  engine.createObject("NoKey").addComponent<Wux::FlurryManager>();
+  GameObject& noKey = engine.createObject("NoKey");
+  noKey.addComponent<Wux::facebookHandler>();
+  noKey.addComponent<Wux::FlurryManager>();
   frames(1);
   AnalyticsManager::instance().LogAdShown();
   EXPECT_EQ(fresh.count(Client::CrashAnalytics, "start"), 0u);

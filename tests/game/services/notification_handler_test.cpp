@@ -236,7 +236,7 @@ TEST_F(NotificationHandlerTest, StartClearsWhatThePreviousRunLeft) {
   startHandler();
   EXPECT_THAT(service->scheduled(), IsEmpty());
   EXPECT_THAT(service->displayed(), IsEmpty());
-  EXPECT_EQ(NotificationHandler::_today, TimeController::instance().currTime());
+  EXPECT_EQ(NotificationHandler::_today.get(), TimeController::instance().currTime());
 }
 
 TEST_F(NotificationHandlerTest, NothingIsScheduledBeforeAHandlerStarted) {

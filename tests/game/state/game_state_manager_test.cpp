@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/state/game_state_fixture.h"
+#include "game/state/nrbf_test_support.h"
 #include "game/state/prefstash_serialize.h"
 #include "game/state/profile_codec.h"
 #include "support/log_capture.h"
@@ -108,6 +109,41 @@ TEST_F(GameStateManagerTest, AnUnreadableProfileStartsOverAndIsKeptForRecovery) 
   g.updateEnemy(1);
   EXPECT_TRUE(store->hasKey(".testArKit"));
   EXPECT_EQ(store->getString(".testArKit.unreadable"), "AAEAAAD/////AQ==");
+}
+
+TEST_F(GameStateManagerTest, AGoodSaveWithoutKey232IsANewProfileAndNotAnUnreadableOne) {
+  UserInfo other = UserInfo::fresh(now());
+  other.playerID = 3;
+  const std::string withoutProfile = Wux::testing::saveUnderKey(other, 231);
+  const std::string cutOff = encodeProfile(other).substr(0, 60);
+  const struct {
+    const char* what;
+    std::string stored;
+    bool unreadable;
+  } cases[] = {
+      {"a well-formed map without key 232", withoutProfile, false},
+      {"a damaged value", cutOff, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Singleton<GameStateManager>::reset();  // a new start
+    store->deleteKey(".testArKit.unreadable");
+    store->setString(".testArKit", c.stored);
+    logs.clear();
+
+    GameStateManager& g = gsm();
+    EXPECT_EQ(g.userInfo, UserInfo::fresh(now()));
+    EXPECT_EQ(logs.has(LogLevel::Warning, "Unable to deserialize data for key, deleting: .testArKit"), c.unreadable);
+    EXPECT_EQ(logs.count(LogLevel::Warning), c.unreadable ? 1u : 0u);
+    EXPECT_EQ(store->hasKey(".testArKit.unreadable"), c.unreadable);
+    if (c.unreadable) {
+      EXPECT_FALSE(store->hasKey(".testArKit"));
+    } else {
+      EXPECT_EQ(store->getString(".testArKit"), c.stored);  // left alone until the next save
+    }
+    g.updateEnemy(1);
+    EXPECT_EQ(storedProfile(), g.userInfo);
+  }
 }
 
 TEST_F(GameStateManagerTest, CoinChangesAreStoredAndFlushed) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/state/base64.h"
+#include "game/state/nrbf_writer.h"
+#include "game/state/profile_codec.h"
 
 namespace Wux::testing {
 
@@ -52,6 +54,20 @@ inline std::vector<uint8_t> base64FixtureBytes(const std::string& name) {
   auto bytes = base64Decode(base64Fixture(name));
   if (!bytes) throw std::runtime_error("fixture " + name + " is not Base64");
   return *bytes;
+}
+
+/// A well-formed save value whose map holds `user` under `key` in place of 232.
+inline std::string saveUnderKey(const Wux::UserInfo& user, int32_t key) {
+  nrbf::Graph graph = profileToGraph(user);
+  for (auto& [id, object] : graph.objects) {
+    auto* c = std::get_if<nrbf::ClassInstance>(&object);
+    if (c && c->className().starts_with("System.Collections.Generic.KeyValuePair`2") &&
+        c->className().find("Wux.UserInfo") != std::string::npos)
+      c->values[*c->layout->indexOf("key")] = int32_t{key};
+  }
+  auto bytes = nrbf::writeNrbf(graph);
+  if (!bytes) throw std::runtime_error("cannot write the changed save");
+  return base64Encode(*bytes);
 }
 
 /// Builds a stream record by record.

@@ -106,6 +106,17 @@ TEST_F(PrefstashSerializeTest, UnreadableValueIsDeletedButKeptAside) {
   }
 }
 
+TEST_F(PrefstashSerializeTest, AGoodMapWithoutTheProfileLoadsAsAnEmptyMapAndStays) {
+  const std::string save = Wux::testing::saveUnderKey(sampleProfile(), 7);
+  store().setString(kKey, save);
+  std::optional<UserInfoMap> loaded = PrefstashSerialize::Load<UserInfoMap>(kKey);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->empty());
+  EXPECT_TRUE(logs.lines().empty());
+  EXPECT_EQ(store().getString(kKey), save);
+  EXPECT_FALSE(store().hasKey(PrefstashSerialize::unreadableKey(kKey)));
+}
+
 TEST_F(PrefstashSerializeTest, TheCopyAndTheDeletionReachStorageTogether) {
   store().setString(kKey, "garbage");
   store().flush();

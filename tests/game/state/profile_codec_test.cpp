@@ -218,6 +218,20 @@ TEST(ProfileCodec, RejectsMapsWithoutTheProfileOrWithMembersOfWrongTypes) {
   }
 }
 
+TEST(ProfileCodec, AMapWithoutKey232IsAGoodSaveWithoutAProfile) {
+  const std::string save = Wux::testing::saveUnderKey(fullProfile(), 231);
+  std::string error;
+  auto map = decodeProfileMap(save, &error);
+  ASSERT_TRUE(map) << error;
+  EXPECT_TRUE(map->empty());  // the value under another key is not read
+  // Read down to the profile, it has none.
+  EXPECT_EQ(decodeError(save), "not a saved profile: the saved map has no entry 232");
+  // With the key in place, the map holds the profile.
+  map = decodeProfileMap(encodeProfile(fullProfile()));
+  ASSERT_TRUE(map);
+  EXPECT_EQ(*map, (Wux::UserInfoMap{{232, fullProfile()}}));
+}
+
 TEST(ProfileCodec, ReadsSavesWhoseTypeNamesCarryOtherAssemblyVersions) {
   // Older .NET and Mono runtimes write mscorlib 2.0.0.0; the profile is the same.
   auto graph = nrbf::readNrbf(hexFixture("profile_full.hex"));

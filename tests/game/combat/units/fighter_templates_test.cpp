@@ -2,13 +2,15 @@
 // a receiver there for every event of every clip.
 #include <gmock/gmock.h>
 
-#include <map>
+#include <functional>
+#include <vector>
 
 #include "content/templates/combat_templates.h"
 #include "game/combat/units/health_system.h"
 #include "game/combat/units/unit_animator.h"
 #include "game/combat/units/unit_state.h"
 #include "platform/animation.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
@@ -23,6 +25,17 @@ class UnitsFighterTemplates : public EngineTest {
   UnitsFighterTemplates() { content::registerCombatTemplates(engine); }
 };
 
+/// Every object of the tree under `root`, `root` included.
+std::vector<GameObject*> treeOf(GameObject& root) {
+  std::vector<GameObject*> out;
+  std::function<void(Transform&)> walk = [&](Transform& t) {
+    out.push_back(&t.gameObject());
+    for (Transform* child : t.children()) walk(*child);
+  };
+  walk(root.transform());
+  return out;
+}
+
 TEST_F(UnitsFighterTemplates, EachSideIsAUnitOnItsOwnTagAndLayerWithTheBridgeOnItsModel) {
   struct Case {
     std::string_view name;
@@ -30,13 +43,17 @@ TEST_F(UnitsFighterTemplates, EachSideIsAUnitOnItsOwnTagAndLayerWithTheBridgeOnI
     int layer;
     bool unitState;
   };
+  LogCapture logs;
+  std::vector<UnitAnimator*> bridges;
   for (const Case& c : {Case{content::kPlayerFighterTemplate, "Player", Layers::Player, true},
                         Case{content::kEnemyFighterTemplate, "Enemy", Layers::Enemy, false}}) {
     SCOPED_TRACE(c.tag);
     GameObject* f = engine.instantiate(c.name, {1, 0, 0}, Quat{});
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->tag(), c.tag);
-    EXPECT_EQ(f->layer(), c.layer);
+    // The whole tree is on the side's layer: the opponent's queries find its body, bones and
+    // hit volumes, and never the unit's own.
+    for (GameObject* o : treeOf(*f)) EXPECT_EQ(o->layer(), c.layer) << o->name();
     EXPECT_EQ(f->getComponent<UnitState>() != nullptr, c.unitState);
     EXPECT_NE(f->getComponent<HealthSystem>(), nullptr);
     EXPECT_NE(f->getComponent<Rigidbody>(), nullptr);
@@ -50,8 +67,13 @@ TEST_F(UnitsFighterTemplates, EachSideIsAUnitOnItsOwnTagAndLayerWithTheBridgeOnI
     ASSERT_NE(bridge->animator, nullptr);
     EXPECT_TRUE(bridge->animator->hasController());
     EXPECT_TRUE(engine.hasTemplate(bridge->HitEffect));
+    bridges.push_back(bridge);
   }
-  frames(3);  // they stand and play without complaint
+  // They stand and play without complaint.
+  frames(3);
+  for (UnitAnimator* bridge : bridges) EXPECT_TRUE(bridge->animator->currentState().isName("Idle"));
+  EXPECT_EQ(logs.count(LogLevel::Warning), 0u);
+  EXPECT_EQ(logs.count(LogLevel::Error), 0u);
 }
 
 // Every build on either side, built as the game builds its fighters and started: each event of
