@@ -688,10 +688,10 @@ class Engine {
 /// Warning: a handle must not outlive its engine.
 template <class T>
 class Handle {
+  // A member may be a handle of a type declared but not yet defined: nothing here needs T
+  // complete until the handle is made or resolved.
   static constexpr bool kObject = std::is_same_v<std::remove_cv_t<T>, GameObject>;
   static constexpr bool kTransform = std::is_same_v<std::remove_cv_t<T>, Transform>;
-  static_assert(kObject || kTransform || std::is_base_of_v<Component, T>,
-                "a handle refers to a GameObject, its Transform or a component");
 
  public:
   Handle() = default;
@@ -719,6 +719,8 @@ class Handle {
 
   /// The target, or none once it was destroyed.
   T* get() const {
+    static_assert(kObject || kTransform || std::is_base_of_v<Component, T>,
+                  "a handle refers to a GameObject, its Transform or a component");
     if (!engine_) return nullptr;
     const Engine::Slot& slot = engine_->slots_[index_];
     if (slot.generation != generation_) return nullptr;

@@ -41,10 +41,10 @@ class ImpactRelay : public Component {
 class ShowcaseDirector : public Component {
  public:
   struct Side {
-    Animator* animator = nullptr;
-    Transform* chest = nullptr;
-    Transform* head = nullptr;
-    Transform* hips = nullptr;
+    Handle<Animator> animator;
+    Handle<Transform> chest;
+    Handle<Transform> head;
+    Handle<Transform> hips;
     std::vector<std::pair<double, const char*>> attacks;  // loop time, trigger
     std::vector<const char*> reactions;                   // trigger per impact, in turn
     size_t nextReaction = 0;
@@ -57,8 +57,8 @@ class ShowcaseDirector : public Component {
     const std::string reaction = target.reactions[target.nextReaction++ % target.reactions.size()];
     const bool blocked = reaction == "Defend";
     target.animator->setTrigger(reaction);
-    Transform* at = blocked ? target.head : target.chest;
-    if (!at) return;
+    Transform* at = (blocked ? target.head : target.chest).get();
+    if (!at || !sides[attacker].hips || !target.hips) return;
     // Towards the attacker and a little in front, where the blow lands.
     Vec3 toward = (sides[attacker].hips->position() - target.hips->position()).normalized();
     engine().instantiate(blocked ? "BlockEffect" : "HitEffect", at->position() + toward * 0.18f + Vec3{0, 0.05f, 0.1f},

@@ -49,8 +49,8 @@ Button& button(Engine& engine, Transform& parent, const std::string& text, const
 /// One row of the fighter list: an icon and a name, bound by index.
 class ShowcaseRow : public Component, public ListItem {
  public:
-  Image* icon = nullptr;
-  Text* name = nullptr;
+  Handle<Image> icon;
+  Handle<Text> name;
   void onUpdateItem(int index) override {
     if (icon) icon->setSprite("icon-fighter-" + std::to_string(index % 6 + 1));
     if (name) name->text = "Fighter " + std::to_string(index + 1);

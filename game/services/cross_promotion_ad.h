@@ -29,8 +29,8 @@ class CrossPromotionAd : public qv::Component {
   std::vector<std::string> iOSAppUrls;
   std::vector<std::string> androiAppUrls;
 
-  qv::Image* adImage = nullptr;
-  qv::Text* lblAppName = nullptr;
+  qv::Handle<qv::Image> adImage;
+  qv::Handle<qv::Text> lblAppName;
 
   std::string appUrl;
   std::string analyticsId;

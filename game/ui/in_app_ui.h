@@ -15,9 +15,9 @@ namespace Wux {
 class InAppUI : public qv::Component {
  public:
   /// The balance.
-  qv::Text* coins = nullptr;
+  qv::Handle<qv::Text> coins;
   /// The watch-video button; shown exactly while a rewarded video is loaded.
-  qv::Button* btnVideoAd = nullptr;
+  qv::Handle<qv::Button> btnVideoAd;
 
   /// Button handler: plays the rewarded video (a finished one pays through the ads' reward).
   void watchVideo();

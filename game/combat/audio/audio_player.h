@@ -17,7 +17,7 @@ class AudioPlayer : public qv::Component {
   /// Every named sound and music.
   std::vector<AudioItem> AudioList;
   /// The shared source of non-positional effects: the object's own.
-  qv::AudioSource* source = nullptr;
+  qv::Handle<qv::AudioSource> source;
   /// Global factors, from GameSettings when there is one.
   float musicVolume = 1.0f;
   float sfxVolume = 1.0f;

@@ -11,7 +11,7 @@ class Text;
 
 class ButtonFlicker : public qv::Component {
  public:
-  qv::Text* buttonText = nullptr;
+  qv::Handle<qv::Text> buttonText;
   float flickerSpeed = 40;
   float flickerDuration = 1.0f;
 

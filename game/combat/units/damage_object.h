@@ -33,7 +33,7 @@ struct DamageObject {
   /// Height of the hit volume's centre above the attacker's origin.
   float collHeight = 0;
   /// The attacking unit.
-  qv::GameObject* inflictor = nullptr;
+  qv::Handle<qv::GameObject> inflictor;
 
   explicit DamageObject(int _damage = 0, qv::GameObject* _inflictor = nullptr) : damage(_damage), inflictor(_inflictor) {}
 };

@@ -82,7 +82,7 @@ void DesktopTouchBridge::driveStick(const qv::Input& input) {
 }
 
 void DesktopTouchBridge::driveButton(Control control, bool held) {
-  UIButton* button = buttons_[control];
+  UIButton* button = buttons_[control].get();
   if (!button || !button->isActiveAndEnabled() || held == held_[control]) return;
   held_[control] = held;
   auto e = pointerAt({}, &button->gameObject());
@@ -101,7 +101,7 @@ void DesktopTouchBridge::onDisable() {
   }
   stickHeld_ = false;
   for (int c = 0; c < ControlCount; ++c) {
-    UIButton* b = buttons_[static_cast<size_t>(c)];
+    UIButton* b = buttons_[static_cast<size_t>(c)].get();
     if (held_[static_cast<size_t>(c)] && b && !b->destroyed()) {
       auto e = pointerAt({}, &b->gameObject());
       b->onPointerUp(e);

@@ -46,8 +46,8 @@ class DesktopTouchBridge : public qv::Component {
   void driveButton(Control control, bool held);
   qv::PointerEvent pointerAt(qv::Vec2 position, qv::GameObject* pressed) const;
 
-  UIJoystick* stick_ = nullptr;
-  std::array<UIButton*, ControlCount> buttons_{};
+  qv::Handle<UIJoystick> stick_;
+  std::array<qv::Handle<UIButton>, ControlCount> buttons_{};
   std::array<bool, ControlCount> held_{};
   bool stickHeld_ = false;
   qv::Vec2 stickOffset_;

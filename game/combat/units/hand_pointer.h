@@ -12,7 +12,7 @@ class Image;
 
 class HandPointer : public qv::Component {
  public:
-  qv::Image* sprite = nullptr;
+  qv::Handle<qv::Image> sprite;
   /// Pulses per second.
   float speed = 0.8f;
   float delayBeforeStart = 1.0f;

@@ -16,7 +16,7 @@ void InputManager::CombatInputEvent(INPUTACTION action) {
 }
 
 void InputManager::start() {
-  uiManager_ = engine().findObjectOfType<ScreenMenus>();
+  uiManager_ = dynamic_cast<qv::Component*>(engine().findObjectOfType<ScreenMenus>());
   UseTouchScreenInput = true;
   UseKeyboardInput = false;
   UseJoypadInput = false;
@@ -59,12 +59,15 @@ void InputManager::JoyPadControls(const qv::Input& input) {
 void InputManager::TouchScreenControls() {
   // Raised every frame, also without input.
   InputEvent(normalize2D(dir));
-  if (!uiManager_) return;
+  ScreenMenus* menus = uiManager();
+  if (!menus) return;
   if (UseTouchScreenInput && !TouchScreenActive) {
-    uiManager_->ShowMenu(kTouchScreenControls, false);
+    menus->ShowMenu(kTouchScreenControls, false);
     TouchScreenActive = true;
   } else if (!UseTouchScreenInput && TouchScreenActive) {
     TouchScreenActive = false;
-    uiManager_->CloseMenu(kTouchScreenControls);
+    menus->CloseMenu(kTouchScreenControls);
   }
 }
+
+ScreenMenus* InputManager::uiManager() const { return dynamic_cast<ScreenMenus*>(uiManager_.get()); }

@@ -46,8 +46,10 @@ class InputManager : public qv::Component {
   /// fresh process.
   static inline qv::ProcessValue<bool> defendKeyDown{false};
 
-  /// The scene's screen manager, looked up when the scene starts; none without one.
-  ScreenMenus* uiManager_ = nullptr;
+  /// The component that is the scene's screen manager, looked up when the scene starts; none
+  /// without one.
+  qv::Handle<qv::Component> uiManager_;
+  ScreenMenus* uiManager() const;
   /// Current movement input; the virtual joystick writes it directly.
   qv::Vec2 dir;
   /// The touch-control screen has been shown by this manager.

@@ -9,7 +9,7 @@
 
 class SimpleBlobShadow : public qv::Component {
  public:
-  qv::Transform* FollowBone = nullptr;
+  qv::Handle<qv::Transform> FollowBone;
   float BlobShadowSize = 1.0f;
   float DistanceScale = 2.0f;
   float Yoffset = 0;
@@ -24,5 +24,5 @@ class SimpleBlobShadow : public qv::Component {
   void update() override;
 
  private:
-  qv::Component* mesh_ = nullptr;  // the shadow's MeshRenderer
+  qv::Handle<qv::Component> mesh_;  // the shadow's MeshRenderer
 };

@@ -15,7 +15,7 @@ class UIJoystick : public qv::Component,
                    public qv::PointerUpHandler {
  public:
   /// The movable knob.
-  qv::RectTransform* handle = nullptr;
+  qv::Handle<qv::RectTransform> handle;
   /// Maximum knob offset from the centre, UI units.
   float radius = 40;
   /// Speed of the glide back to the centre, 1/s.
@@ -23,9 +23,9 @@ class UIJoystick : public qv::Component,
   /// The knob is gliding back to the centre.
   bool returnToStartPos = false;
   /// The area pointer positions are converted in: the stick's own rectangle.
-  qv::RectTransform* parentRect = nullptr;
+  qv::Handle<qv::RectTransform> parentRect;
   /// Receives the stick's direction.
-  InputManager* inputmanager = nullptr;
+  qv::Handle<InputManager> inputmanager;
 
   /// The knob offset divided by radius, or its unit vector at radius or beyond.
   qv::Vec2 Coordinates() const;

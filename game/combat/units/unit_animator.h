@@ -21,7 +21,7 @@ class UnitAnimator : public qv::Component {
   std::string HitEffect;
   std::string DefendEffect;
   /// The state machine; the object's own when unset.
-  qv::Animator* animator = nullptr;
+  qv::Handle<qv::Animator> animator;
   /// The parent object carries the tag "Player".
   bool isplayer = false;
 
