@@ -46,3 +46,23 @@ class ProjectileSpawnPos : public qv::Component {
  public:
   std::string typeName() const override { return "ProjectileSpawnPos"; }
 };
+
+/// What the opponent reads of the player's unit (PlayerMovement): whether it is in the air and
+/// the state it is in.
+class PlayerUnitLink {
+ public:
+  virtual ~PlayerUnitLink() = default;
+  /// PlayerMovement.jumpInProgress.
+  virtual bool linkJumpInProgress() const = 0;
+  /// PlayerMovement.playerCurrentState.
+  virtual UNITSTATE linkPlayerCurrentState() const = 0;
+};
+
+/// What the player's side reads of an enemy (EnemyActions): its state, e.g. to find a felled
+/// enemy for a ground attack.
+class EnemyUnitLink {
+ public:
+  virtual ~EnemyUnitLink() = default;
+  /// EnemyActions.enemyState.
+  virtual UNITSTATE linkEnemyState() const = 0;
+};
