@@ -8,6 +8,22 @@
 #include "platform/engine.h"
 #include "platform/singleton.h"
 
+/// What the registry sets on an enemy: EnemyAI implements it.
+class EnemyRegistryLink {
+ public:
+  virtual ~EnemyRegistryLink() = default;
+  virtual void SetEnemyTactic(ENEMYTACTIC tactic) = 0;
+  /// enableAI = value.
+  virtual void linkSetEnableAI(bool value) = 0;
+};
+
+/// The scene's wave system, when it has one: how many enemies may engage at once.
+class EnemyWaveLink {
+ public:
+  virtual ~EnemyWaveLink() = default;
+  virtual int linkMaxAttackers() const = 0;
+};
+
 /// Only class-wide members, as the game's code expects; every list holds handles, so a
 /// destroyed enemy is simply gone from it. Reset with the other process-wide state.
 class EnemyManager {
