@@ -66,3 +66,14 @@ class EnemyUnitLink {
   /// EnemyActions.enemyState.
   virtual UNITSTATE linkEnemyState() const = 0;
 };
+
+struct Weapon;
+
+/// A unit that can hold a weapon (PlayerCombat): the weapon pickup hands its weapon over here.
+class WeaponHolderLink {
+ public:
+  virtual ~WeaponHolderLink() = default;
+  /// currentWeapon = weapon, its damage's inflictor = the holder, and the hand copy made under
+  /// the holder's weapon bone when the weapon has one.
+  virtual void equipWeapon(const Weapon& weapon) = 0;
+};
