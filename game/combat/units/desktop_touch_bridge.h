@@ -9,11 +9,9 @@
 #include <string>
 
 #include "game/combat/units/key_bindings.h"
+#include "game/combat/units/touch_controls_driver.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
-
-class UIButton;
-class UIJoystick;
 
 class DesktopTouchBridge : public qv::Component {
  public:
@@ -32,8 +30,6 @@ class DesktopTouchBridge : public qv::Component {
   void onDisable() override;
 
  private:
-  enum Control { Punch, Kick, Defend, Jump, ControlCount };
-
   /// Runs the bridge at step 1 of every frame while it is enabled.
   struct Pump : qv::EngineSystem {
     DesktopTouchBridge* bridge = nullptr;
@@ -41,15 +37,7 @@ class DesktopTouchBridge : public qv::Component {
   };
 
   void pump();
-  void findControls();
-  void driveStick(const qv::Input& input);
-  void driveButton(Control control, bool held);
-  qv::PointerEvent pointerAt(qv::Vec2 position, qv::GameObject* pressed) const;
 
-  qv::Handle<UIJoystick> stick_;
-  std::array<qv::Handle<UIButton>, ControlCount> buttons_{};
-  std::array<bool, ControlCount> held_{};
-  bool stickHeld_ = false;
-  qv::Vec2 stickOffset_;
+  TouchControlsDriver finger_{kBridgePointer};
   Pump pump_;
 };
