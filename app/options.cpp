@@ -22,6 +22,7 @@ const char* usageText() {
          "  --scene NAME          first scene (default: FL-MainScreen)\n"
          "  --trace               print one JSON object per line for scene loads, log lines, ...\n"
          "  --script FILE         input events by frame, one JSON object per line\n"
+         "  --bot                 the bot plays the player's fighter in every scene that has one\n"
          "  --setting KEY=VALUE   override one entry of the settings file\n"
          "  --notification-intent JSON\n"
          "                        start as if the notification with this intent data was tapped\n"
@@ -47,6 +48,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--bot") {
+      o.bot = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames") {

@@ -16,6 +16,7 @@ struct Options {
   std::string dataDir;                // empty: the user's data folder
   std::string scene = "FL-MainScreen";
   bool trace = false;
+  bool bot = false;                   // the bot plays the player's fighter
   std::string scriptFile;
   std::vector<std::pair<std::string, std::string>> settings;
   std::optional<std::string> notificationIntent;  // start as if a notification with this intent data was tapped

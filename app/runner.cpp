@@ -7,6 +7,8 @@
 #include <random>
 
 #include "content/scenes/scenes.h"
+#include "game/combat/units/combat_bot.h"
+#include "game/combat/units/unit_links.h"
 #include "game/state/game_state_manager.h"
 #include "platform/audio.h"
 #include "platform/desktop/ads_desktop.h"
@@ -199,6 +201,12 @@ int runGame(const Options& options) {
     engine.addSystem(*window, SystemPriority::Window);
   }
 
+  // The bot takes the player's fighter of every scene that has one.
+  if (options.bot)
+    engine.sceneLoaded.add([&engine](const std::string&) {
+      for (GameObject* player : engine.findObjectsWithTag("Player"))
+        if (player->getComponent<PlayerUnitLink>() && !player->getComponent<CombatBot>()) player->addComponent<CombatBot>();
+    });
   engine.loadScene(options.scene);
   engine.run(options.frames);
   engine.shutdown();

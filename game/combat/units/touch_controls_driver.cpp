@@ -103,3 +103,5 @@ void TouchControlsDriver::releaseAll() {
     held_[c] = false;
   }
 }
+
+bool TouchControlsDriver::hasControls() const { return static_cast<bool>(stick_); }

@@ -21,7 +21,7 @@ class TouchControlsDriver {
   void findControls(qv::GameObject& root);
   /// Finds them anywhere in the scene.
   void findControls(qv::Engine& engine);
-  bool hasControls() const { return static_cast<bool>(stick_); }
+  bool hasControls() const;
 
   /// Pushes the knob all the way towards `want` (screen axes: x right, y up); zero lets go.
   void driveStick(qv::Vec2 want);

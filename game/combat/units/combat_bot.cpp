@@ -1,0 +1,212 @@
+#include "game/combat/units/combat_bot.h"
+
+#include <cmath>
+
+#include "game/combat/enemy/enemy_manager.h"
+#include "game/combat/units/health_system.h"
+#include "game/combat/units/unit_links.h"
+#include "platform/random.h"
+
+namespace {
+
+using Control = TouchControlsDriver::Control;
+
+bool windingUp(UNITSTATE s) { return s == UNITSTATE::ATTACK || s == UNITSTATE::PUNCH || s == UNITSTATE::KICK; }
+
+bool busy(UNITSTATE s) {
+  switch (s) {
+    case UNITSTATE::HIT:
+    case UNITSTATE::KNOCKDOWN:
+    case UNITSTATE::KNOCKDOWNGROUNDED:
+    case UNITSTATE::STANDUP:
+    case UNITSTATE::DEATH:
+    case UNITSTATE::PICKUPITEM:
+    case UNITSTATE::USEWEAPON: return true;
+    default: return false;
+  }
+}
+
+/// The stick pushed towards a world offset: screen-right is world -x, screen-up is world -z.
+qv::Vec2 stickTowards(float dx, float dz, float depthTolerance) {
+  qv::Vec2 want;
+  if (std::fabs(dx) > 0.05f) want.x = dx > 0 ? -1.0f : 1.0f;
+  if (std::fabs(dz) > depthTolerance) want.y = dz > 0 ? -1.0f : 1.0f;
+  return want;
+}
+
+}  // namespace
+
+void CombatBot::onEnable() {
+  pump_.bot = this;
+  engine().addSystem(pump_, qv::SystemPriority::Game);
+}
+
+void CombatBot::onDisable() {
+  engine().removeSystem(pump_);
+  finger_.releaseAll();
+  for (bool& t : tapped_) t = false;
+}
+
+void CombatBot::tap(Control control) {
+  finger_.driveButton(control, true);
+  tapped_[control] = true;
+  sincePress_ = 0;
+}
+
+void CombatBot::releaseTaps() {
+  // A tap is down for one frame.
+  for (int c = 0; c < TouchControlsDriver::ControlCount; ++c)
+    if (tapped_[c]) {
+      finger_.driveButton(static_cast<Control>(c), false);
+      tapped_[c] = false;
+    }
+}
+
+qv::GameObject* CombatBot::findOpponent() const {
+  qv::GameObject* best = nullptr;
+  float bestDistance = 0;
+  const qv::Vec3 me = transform().position();
+  auto consider = [&](qv::GameObject* g) {
+    if (!g || !g->activeInHierarchy()) return;
+    if (const auto* enemy = g->getComponent<EnemyUnitLink>(); enemy && enemy->linkEnemyState() == UNITSTATE::DEATH) return;
+    const float d = (g->transform().position() - me).length();
+    if (!best || d < bestDistance) {
+      best = g;
+      bestDistance = d;
+    }
+  };
+  for (const auto& enemy : EnemyManager::getActiveEnemies()) consider(enemy.get());
+  if (!best) consider(engine().findWithTag("Enemy"));
+  return best;
+}
+
+qv::GameObject* CombatBot::findPickup() {
+  // A scan of the scene twice a second; the handle keeps the choice in between.
+  if (--pickupScan_ <= 0) {
+    pickupScan_ = 30;
+    pickup_.reset();
+    const qv::Vec3 me = transform().position();
+    float best = 6.0f;
+    const HealthSystem* health = gameObject().getComponent<HealthSystem>();
+    const bool hurt = health && health->percentage() < lowHealth;
+    const bool armed = false;  // a held weapon shows in the player's state only when used
+    for (qv::GameObject* g : engine().objects()) {
+      if (!g->activeInHierarchy()) continue;
+      bool wanted = false;
+      for (const auto& c : g->components()) {
+        const std::string type = c->typeName();
+        if ((type == "HealthPickup" && hurt) || (type == "WeaponPickup" && !armed)) wanted = true;
+      }
+      if (!wanted) continue;
+      const float d = (g->transform().position() - me).length();
+      if (d < best) {
+        best = d;
+        pickup_ = g;
+      }
+    }
+  }
+  return pickup_.get();
+}
+
+bool CombatBot::facing(const qv::GameObject& target) const {
+  // Facing d looks along world (0, 0, -d).
+  const float fz = transform().forward().z;
+  const int d = fz < 0 ? 1 : -1;
+  const float dx = target.transform().position().x - transform().position().x;
+  return (dx > 0 && d == 1) || (dx < 0 && d == -1);
+}
+
+void CombatBot::think() {
+  releaseTaps();
+  ++sincePress_;
+  const PlayerUnitLink* self = gameObject().getComponent<PlayerUnitLink>();
+  qv::GameObject* opponent = findOpponent();
+  if (!self || !opponent || self->linkPlayerCurrentState() == UNITSTATE::DEATH) {
+    finger_.releaseAll();
+    plan_ = Plan::Idle;
+    return;
+  }
+  if (!finger_.hasControls()) finger_.findControls(engine());
+  qv::Random& random = qv::Random::global();
+  const UNITSTATE mine = self->linkPlayerCurrentState();
+  const EnemyUnitLink* theirs = opponent->getComponent<EnemyUnitLink>();
+  const UNITSTATE their = theirs ? theirs->linkEnemyState() : UNITSTATE::IDLE;
+  const qv::Vec3 me = transform().position();
+  const qv::Vec3 them = opponent->transform().position();
+  const float dx = them.x - me.x, dz = them.z - me.z;
+  const bool inReach = std::fabs(dx) < attackRange && std::fabs(dz) < depthTolerance;
+
+  // Block an attack that starts within reach, now and then.
+  const bool winding = windingUp(their);
+  if (winding && !wasWindingUp_ && std::fabs(dx) < attackRange + 0.4f && random.value() < blockChance) {
+    plan_ = Plan::Block;
+    planFrames_ = 28;
+  }
+  wasWindingUp_ = winding;
+  if (busy(mine)) {
+    finger_.driveStick({});
+    finger_.driveButton(Control::Defend, false);
+    return;
+  }
+
+  if (plan_ == Plan::Block) {
+    finger_.driveStick({});
+    finger_.driveButton(Control::Defend, --planFrames_ > 0);
+    if (planFrames_ <= 0) plan_ = Plan::Idle;
+    return;
+  }
+  finger_.driveButton(Control::Defend, false);
+
+  if (plan_ == Plan::JumpKick) {
+    // Jump towards the opponent, kick on the way down.
+    finger_.driveStick(stickTowards(dx, 0, depthTolerance));
+    if (--planFrames_ == 10) tap(Control::Kick);
+    if (planFrames_ <= 0) plan_ = Plan::Idle;
+    return;
+  }
+
+  // Fetch a pickup while the opponent is not close.
+  if (std::fabs(dx) > 2.5f) {
+    if (qv::GameObject* item = findPickup()) {
+      const qv::Vec3 at = item->transform().position();
+      const float px = at.x - me.x, pz = at.z - me.z;
+      plan_ = Plan::Fetch;
+      if (std::fabs(px) < 0.5f && std::fabs(pz) < 0.5f) {
+        finger_.driveStick({});
+        if (sincePress_ > pressInterval) tap(Control::Punch);  // picks up what lies in reach
+      } else {
+        finger_.driveStick(stickTowards(px, pz, 0.2f));
+      }
+      return;
+    }
+  }
+
+  if (!inReach) {
+    plan_ = Plan::Approach;
+    const float distance = std::fabs(dx);
+    if (distance > 1.6f && distance < 2.8f && std::fabs(dz) < depthTolerance &&
+        random.value() < jumpKickRate / 60.0f && mine != UNITSTATE::JUMPING) {
+      plan_ = Plan::JumpKick;
+      planFrames_ = 40;
+      tap(Control::Jump);
+    }
+    finger_.driveStick(stickTowards(dx, dz, depthTolerance));
+    return;
+  }
+
+  // Within reach: face the opponent, then strike.
+  plan_ = Plan::Strike;
+  if (!facing(*opponent)) {
+    finger_.driveStick(stickTowards(dx, 0, depthTolerance));
+    return;
+  }
+  finger_.driveStick({});
+  if (sincePress_ < pressInterval) return;
+  if (their == UNITSTATE::KNOCKDOWNGROUNDED) {
+    tap(random.value() < 0.5f ? Control::Punch : Control::Kick);  // a ground attack
+    return;
+  }
+  if (mine == UNITSTATE::IDLE || mine == UNITSTATE::WALK || mine == UNITSTATE::DEFEND)
+    usePunches_ = random.value() < 0.6f;  // a new chain
+  tap(usePunches_ ? Control::Punch : Control::Kick);
+}
