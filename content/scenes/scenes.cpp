@@ -1,5 +1,6 @@
 #include "content/scenes/scenes.h"
 
+#include "content/scenes/sandbox.h"
 #include "content/scenes/showcase.h"
 #include "content/templates/combat_templates.h"
 
@@ -10,6 +11,7 @@ void registerAll(Engine& engine) {
   engine.registerScene("FL-MainScreen", [](Engine&) {});
   engine.registerScene("Game", [](Engine&) {});
   registerShowcase(engine);
+  registerSandbox(engine);
   registerCombatTemplates(engine);
 }
 

@@ -1,0 +1,42 @@
+// One headless frame of the fight: the "Sandbox" scene with the bot playing the player's fighter
+// against the opponent's AI; physics, animation, AI, the touch controls and the UI included.
+// Target: under 100 µs a frame.
+#include <benchmark/benchmark.h>
+
+#include "content/scenes/scenes.h"
+#include "game/combat/units/combat_bot.h"
+#include "game/combat/units/unit_links.h"
+#include "platform/audio.h"
+#include "platform/headless/audio_recorder.h"
+#include "platform/singleton.h"
+#include "platform/ui_system.h"
+
+namespace {
+
+using namespace qv;
+
+void BM_SandboxFightFrame(benchmark::State& state) {
+  resetAllSingletons();
+  Random::global().setSeed(1);
+  {
+    Engine engine;
+    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds");
+    HeadlessAudio::install(engine);
+    content::registerAll(engine);
+    UiSystem ui(engine);
+    engine.addSystem(ui, SystemPriority::UI);
+    engine.sceneLoaded.add([&engine](const std::string&) {
+      for (GameObject* player : engine.findObjectsWithTag("Player"))
+        if (player->getComponent<PlayerUnitLink>() && !player->getComponent<CombatBot>()) player->addComponent<CombatBot>();
+    });
+    engine.loadScene("Sandbox");
+    for (int i = 0; i < 180; ++i) engine.tick();  // into the fight
+    for (auto _ : state) engine.tick();
+    state.counters["objects"] = static_cast<double>(engine.objectCount());
+    engine.shutdown();
+  }
+  resetAllSingletons();
+}
+BENCHMARK(BM_SandboxFightFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
