@@ -27,9 +27,9 @@ struct UiDrawItem {
   Color outlineColor = Color::clear();
   float outlineWidth = 0;  // pixels
   bool clipped = false;
-  Rect clip;                           // scissor rectangle when clipped
-  const GameObject* source = nullptr;  // the element it comes from (none for the alert)
-  bool modal = false;                  // part of the alert dialog
+  Rect clip;                         // scissor rectangle when clipped
+  Handle<const GameObject> source;   // the element it comes from (none for the alert)
+  bool modal = false;                // part of the alert dialog
 };
 
 struct UiDrawList {
@@ -59,7 +59,7 @@ class UiDrawBuilder {
     clip_ = clip;
   }
   void setSource(const GameObject* source, bool modal = false) {
-    source_ = source;
+    source_ = Handle<const GameObject>(source);
     modal_ = modal;
   }
   /// Mirrors the quads added since item `from` inside a pixel rectangle (a negative scale);
@@ -76,7 +76,7 @@ class UiDrawBuilder {
   float alpha_ = 1;
   bool clipped_ = false;
   Rect clip_;
-  const GameObject* source_ = nullptr;
+  Handle<const GameObject> source_;
   bool modal_ = false;
 };
 
