@@ -15,6 +15,7 @@ namespace qv {
 class Resources;
 class TextMetrics;
 class UiDrawBuilder;
+class UiDrawKey;
 
 /// The alert as a dialog drawn over everything: a title, a message and up to two buttons on a
 /// dimmed screen. Alerts stack: a new one covers the one before, and a press closes the top one.
@@ -61,6 +62,8 @@ class ModalAlert : public NativeAlert {
   Layout layout(Vec2 screen, const TextMetrics& metrics) const;
   /// The dialog's draw items.
   void emit(UiDrawBuilder& out, Vec2 screen, const Resources& resources) const;
+  /// Writes everything emit reads, the screen and the text metrics aside, into the key.
+  void addDrawInputs(UiDrawKey& key, const Resources& resources) const;
   /// Pointer routing while an alert is up: a press and release on the same button presses it.
   void pointerDown(int pointerId, Vec2 position, Vec2 screen, const TextMetrics& metrics);
   void pointerUp(int pointerId, Vec2 position, Vec2 screen, const TextMetrics& metrics);

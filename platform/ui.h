@@ -284,6 +284,7 @@ class CanvasGroup : public Component {
 // Graphics
 
 class UiDrawBuilder;
+class UiDrawKey;
 
 /// Something drawn in a rectangle. Pointer hits: an enabled graphic with raycastTarget on an
 /// active object is hit inside its rectangle (whatever its alpha: a transparent image is an
@@ -299,6 +300,10 @@ class Graphic : public Component {
 
   /// Adds the draw items for this rectangle (canvas units; `scale` is the parents' scale).
   virtual void emit(UiDrawBuilder& out, const Rect& rect, Vec2 scale) const = 0;
+  /// Writes every field that emit reads (the rectangle and scale aside) into the key; the UI
+  /// builds its draw list again only when some key word changed, so a field left out here
+  /// would leave a change undrawn.
+  virtual void addDrawInputs(UiDrawKey& key) const = 0;
 
  private:
   Color tint_;
@@ -327,6 +332,7 @@ class Image : public Graphic {
   const std::string& spriteName() const;
 
   void emit(UiDrawBuilder& out, const Rect& rect, Vec2 scale) const override;
+  void addDrawInputs(UiDrawKey& key) const override;
 };
 
 enum class TextAnchor {
@@ -356,6 +362,7 @@ class Text : public Graphic {
 
   Text() { raycastTarget = false; }
   void emit(UiDrawBuilder& out, const Rect& rect, Vec2 scale) const override;
+  void addDrawInputs(UiDrawKey& key) const override;
 };
 
 // ---------------------------------------------------------------------------------------------

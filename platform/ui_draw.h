@@ -1,8 +1,13 @@
-// The UI's draw list: what the UI system builds from the canvases every frame, in screen pixels,
-// for the desktop to paint and tests to inspect; graphics add their items through a builder.
+// The UI's draw list: what the UI system builds from the canvases, in screen pixels, for the
+// desktop to paint and tests to inspect; graphics add their items through a builder, and write
+// what their items depend on into a key, so that the list is built again only when that changed.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,9 +32,9 @@ struct UiDrawItem {
   Color outlineColor = Color::clear();
   float outlineWidth = 0;  // pixels
   bool clipped = false;
-  Rect clip;                           // scissor rectangle when clipped
-  const GameObject* source = nullptr;  // the element it comes from (none for the alert)
-  bool modal = false;                  // part of the alert dialog
+  Rect clip;                         // scissor rectangle when clipped
+  Handle<const GameObject> source;   // the element it comes from (none for the alert)
+  bool modal = false;                // part of the alert dialog
 };
 
 struct UiDrawList {
@@ -59,7 +64,7 @@ class UiDrawBuilder {
     clip_ = clip;
   }
   void setSource(const GameObject* source, bool modal = false) {
-    source_ = source;
+    source_ = Handle<const GameObject>(source);
     modal_ = modal;
   }
   /// Mirrors the quads added since item `from` inside a pixel rectangle (a negative scale);
@@ -76,8 +81,50 @@ class UiDrawBuilder {
   float alpha_ = 1;
   bool clipped_ = false;
   Rect clip_;
-  const GameObject* source_ = nullptr;
+  Handle<const GameObject> source_;
   bool modal_ = false;
+};
+
+/// Everything a draw list is built from, written out word by word: the screen, the walked tree
+/// (objects, the flags and fields of their UI components, their children), the alert. Two equal
+/// keys build equal lists. The words are the values themselves, not a hash of them, so no two
+/// different inputs ever look alike; writing one costs no measuring and, once its buffer has
+/// grown, no allocation.
+class UiDrawKey {
+ public:
+  void clear() { words_.clear(); }
+  size_t size() const { return words_.size(); }
+  bool operator==(const UiDrawKey&) const = default;
+
+  void word(std::uint64_t w) { words_.push_back(w); }
+  void flag(bool b) { word(b ? 1 : 0); }
+  /// An identity: compared, never followed.
+  void pointer(const void* p) { word(reinterpret_cast<std::uintptr_t>(p)); }
+  void number(float f) { word(std::bit_cast<std::uint32_t>(f)); }
+  void vec(Vec2 v) { word(std::uint64_t{std::bit_cast<std::uint32_t>(v.x)} << 32 | std::bit_cast<std::uint32_t>(v.y)); }
+  void color(Color c) {
+    vec({c.r, c.g});
+    vec({c.b, c.a});
+  }
+  void text(std::string_view s) {
+    word(s.size());
+    for (size_t i = 0; i < s.size(); i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, s.data() + i, std::min<size_t>(8, s.size() - i));
+      word(w);
+    }
+  }
+  /// The picture and what drawing reads of it (its natural size and its slices).
+  void sprite(const Sprite* s) {
+    pointer(s);
+    if (!s) return;
+    vec(s->size);
+    vec({s->border.left, s->border.bottom});
+    vec({s->border.right, s->border.top});
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
 };
 
 }  // namespace qv

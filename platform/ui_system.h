@@ -1,9 +1,11 @@
-// The UI system: routes pointer input to the UI and to the alert, and builds the draw list at
-// the render step.
+// The UI system: routes pointer input to the UI and to the alert, and keeps the draw list up to
+// date at the render step.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/alert.h"
@@ -24,6 +26,12 @@ namespace qv {
 /// around a button) the press is taken from the button without a click. Enter and exit follow
 /// the element under each pointer. While an alert is up it takes all pointers, and presses held
 /// when it appears are released without clicks.
+///
+/// At the render step the draw list is built again only when something it is made of changed:
+/// each frame the system writes the key of its inputs (UiDrawKey: the screen, the text
+/// metrics, the root canvases, every walked object with its children and the fields of its UI
+/// components, the alert) and compares it with the key of the list it holds. Writing the key
+/// reads fields and flags only, so changes made by plain writes to public fields are seen too.
 ///
 /// Add it to the engine before the window: the window's 2D pass paints drawList().
 class UiSystem : public EngineSystem {
@@ -61,9 +69,16 @@ class UiSystem : public EngineSystem {
   /// The alert shown over the UI, if one is installed (NativeAlert::instance()).
   ModalAlert* modal() const;
 
+  /// The list as of the last render step (or buildDrawList()).
   const UiDrawList& drawList() const { return drawList_; }
-  /// Builds the draw list now (render() does it every frame).
+  /// Builds the draw list now, whether or not anything changed.
   const UiDrawList& buildDrawList();
+  /// Goes up whenever the list is built from inputs that differ from those of the list before;
+  /// a painter that saw this revision has nothing new to paint. 0 before the first build.
+  std::uint64_t drawListRevision() const { return revision_; }
+  /// Makes the next render step build the list: for a change the key cannot see (a text
+  /// metrics object that now measures differently).
+  void invalidateDrawList() { keyValid_ = false; }
 
   void beginFrame(Engine& engine) override;
   void render(Engine& engine) override;
@@ -78,7 +93,9 @@ class UiSystem : public EngineSystem {
     bool dragging = false, eligibleForClick = false;
   };
   Pointer& pointer(int id);
-  std::vector<Canvas*> rootCanvases() const;
+  void rootCanvases(std::vector<Canvas*>& out) const;
+  void writeDrawKey(UiDrawKey& key);
+  void build();
   void syncModal();
   GameObject* live(std::uint64_t id) const;
   void updateHover(Pointer& p, GameObject* hit, PointerEvent& e);
@@ -89,6 +106,13 @@ class UiSystem : public EngineSystem {
   ApproxTextMetrics approx_;
   std::map<int, Pointer> pointers_;
   UiDrawList drawList_;
+  UiDrawKey key_;      // the inputs drawList_ was built from
+  UiDrawKey nextKey_;  // this frame's, compared with key_
+  bool keyValid_ = false;
+  std::uint64_t revision_ = 0;
+  std::vector<Canvas*> roots_;  // reused by every walk of the canvases
+  /// What each component type is to the walks (kept so that a walk costs no casts).
+  mutable std::vector<std::pair<const std::type_info*, std::uint8_t>> roles_;
   bool modalSeen_ = false;
 };
 

@@ -157,6 +157,11 @@ ModalAlert::Layout ModalAlert::layout(Vec2 screen, const TextMetrics& metrics) c
   return l;
 }
 
+namespace {
+constexpr const char* kPanelSprite = "panel";
+const char* buttonSprite(bool primary) { return primary ? "button-primary" : "button-secondary"; }
+}  // namespace
+
 void ModalAlert::emit(UiDrawBuilder& out, Vec2 screen, const Resources& resources) const {
   const Entry* e = top();
   if (!e) return;
@@ -164,7 +169,7 @@ void ModalAlert::emit(UiDrawBuilder& out, Vec2 screen, const Resources& resource
   const Vec2 borders{l.scale, l.scale};
   out.quad({0, 0, screen.x, screen.y}, nullptr, {0, 0, 1, 1}, Color::hex(0x0b0c1c, 0.62f));
   auto sprite = [&](const char* name) -> std::shared_ptr<const Sprite> { return resources.find<Sprite>(name); };
-  if (auto panel = sprite("panel"))
+  if (auto panel = sprite(kPanelSprite))
     ui_detail::emitSprite(out, l.panel, panel, Image::Type::Sliced, Color::white(), borders);
   else
     out.quad(l.panel, nullptr, {0, 0, 1, 1}, Color::hex(0x26234a));
@@ -179,7 +184,7 @@ void ModalAlert::emit(UiDrawBuilder& out, Vec2 screen, const Resources& resource
   for (size_t i = 0; i < e->buttons.size() && i < l.buttons.size(); ++i) {
     const Button& b = e->buttons[i];
     const Color tint = static_cast<int>(i) == pressedButton_ ? Color(0.78f, 0.78f, 0.78f) : Color::white();
-    if (auto art = sprite(b.primary ? "button-primary" : "button-secondary"))
+    if (auto art = sprite(buttonSprite(b.primary)))
       ui_detail::emitSprite(out, l.buttons[i], art, Image::Type::Sliced, tint, borders);
     else
       out.quad(l.buttons[i], nullptr, {0, 0, 1, 1}, Color::hex(b.primary ? 0xf07a34 : 0x3b4782) * tint);
@@ -187,6 +192,22 @@ void ModalAlert::emit(UiDrawBuilder& out, Vec2 screen, const Resources& resource
     label.y += 3 * l.scale;  // optical centre: the button's lower lip
     out.text(label, b.text, l.buttonTextPx[i], true, TextAnchor::MiddleCenter, false, 1, Color::white(), shade,
              2 * l.scale);
+  }
+}
+
+void ModalAlert::addDrawInputs(UiDrawKey& key, const Resources& resources) const {
+  const Entry* e = top();
+  key.flag(e != nullptr);
+  if (!e) return;
+  key.text(e->title);
+  key.text(e->message);
+  key.word(e->buttons.size());
+  key.word(static_cast<std::uint64_t>(static_cast<std::int64_t>(pressedButton_)));
+  key.sprite(resources.find<Sprite>(kPanelSprite).get());
+  for (const Button& b : e->buttons) {
+    key.text(b.text);
+    key.flag(b.primary);
+    key.sprite(resources.find<Sprite>(buttonSprite(b.primary)).get());
   }
 }
 

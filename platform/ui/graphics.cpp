@@ -244,6 +244,16 @@ void Image::emit(UiDrawBuilder& out, const Rect& rect, Vec2 scale) const {
   }
 }
 
+void Image::addDrawInputs(UiDrawKey& key) const {
+  key.color(color);
+  key.color(tint());
+  key.sprite(sprite.get());
+  key.word(static_cast<std::uint64_t>(type) | static_cast<std::uint64_t>(fillMethod) << 8 |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(fillOrigin)) << 16 |
+           std::uint64_t{preserveAspect} << 48);
+  key.vec({sliceScale, fillAmount});
+}
+
 void Text::emit(UiDrawBuilder& out, const Rect& rect, Vec2 scale) const {
   const float s = out.canvasScale() * std::abs(scale.y);
   const int px = static_cast<int>(std::lround(fontSize * s));
@@ -251,6 +261,16 @@ void Text::emit(UiDrawBuilder& out, const Rect& rect, Vec2 scale) const {
   Color outline = outlineColor;
   outline.a *= c.a;
   out.text(out.toPixels(rect), text, std::max(px, 1), bold, alignment, wrap, lineSpacing, c, outline, outlineWidth * s);
+}
+
+void Text::addDrawInputs(UiDrawKey& key) const {
+  key.color(color);
+  key.color(tint());
+  key.text(text);
+  key.vec({fontSize, lineSpacing});
+  key.word(static_cast<std::uint64_t>(alignment) | std::uint64_t{bold} << 8 | std::uint64_t{wrap} << 9);
+  key.color(outlineColor);
+  key.number(outlineWidth);
 }
 
 }  // namespace qv

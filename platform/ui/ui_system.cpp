@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 
 #include "platform/singleton.h"
 #include "platform/ui.h"
@@ -13,6 +15,29 @@ using ui_detail::receivers;
 
 namespace {
 
+/// What a component is to the walks of the tree. A component's type decides it, so it is found
+/// once per type and kept.
+enum class Role : std::uint8_t { Other, Rect, Graphic, Group, Clip, Canvas };
+using RoleCache = std::vector<std::pair<const std::type_info*, std::uint8_t>>;
+
+Role roleOf(RoleCache& cache, const Component& c) {
+  const std::type_info* type = &typeid(c);
+  for (const auto& [t, role] : cache)
+    if (t == type) return static_cast<Role>(role);
+  const Role role = dynamic_cast<const Graphic*>(&c)         ? Role::Graphic
+                    : dynamic_cast<const CanvasGroup*>(&c)   ? Role::Group
+                    : dynamic_cast<const RectMask*>(&c)      ? Role::Clip
+                    : dynamic_cast<const RecycledList*>(&c)  ? Role::Clip
+                    : dynamic_cast<const Canvas*>(&c)        ? Role::Canvas
+                    : dynamic_cast<const RectTransform*>(&c) ? Role::Rect
+                                                             : Role::Other;
+  cache.emplace_back(type, static_cast<std::uint8_t>(role));
+  return role;
+}
+
+/// Walked objects are those the walk goes down to: active, not destroyed.
+bool walked(const GameObject& o) { return o.activeSelf() && !o.isDestroyed(); }
+
 /// What a subtree inherits while it is walked.
 struct WalkState {
   float alpha = 1;
@@ -21,24 +46,30 @@ struct WalkState {
   Rect clip;  // canvas units
 };
 
+// The two walks below go down the same objects and read the same things: a change to what
+// walk() reads must go into writeTreeKey() too.
+
 /// Visits an active object and its active children in draw order with their rectangles and
 /// graphics; a disabled canvas below the root hides its subtree.
 template <class Visit>
-void walk(GameObject& node, const Frame& frame, WalkState state, Visit& visit) {
+void walk(GameObject& node, const Frame& frame, WalkState state, Visit& visit, RoleCache& roles) {
   std::vector<Graphic*> graphics;
   bool clips = false;
   for (const auto& c : node.components()) {
     Component* comp = c.get();
+    const Role role = roleOf(roles, *comp);
+    if (role == Role::Other || role == Role::Rect) continue;
     if (!comp->isActiveAndEnabled()) {
-      if (auto* canvas = dynamic_cast<Canvas*>(comp); canvas && !canvas->destroyed() && !canvas->enabled()) return;
+      if (role == Role::Canvas && !comp->destroyed() && !comp->enabled()) return;
       continue;
     }
-    if (auto* g = dynamic_cast<Graphic*>(comp)) {
-      graphics.push_back(g);
-    } else if (auto* group = dynamic_cast<CanvasGroup*>(comp)) {
+    if (role == Role::Graphic) {
+      graphics.push_back(static_cast<Graphic*>(comp));
+    } else if (role == Role::Group) {
+      const auto* group = static_cast<CanvasGroup*>(comp);
       state.alpha *= group->alpha;
       state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;
-    } else if (dynamic_cast<RectMask*>(comp) || dynamic_cast<RecycledList*>(comp)) {
+    } else if (role == Role::Clip) {
       clips = true;
     }
   }
@@ -50,9 +81,52 @@ void walk(GameObject& node, const Frame& frame, WalkState state, Visit& visit) {
   }
   for (Transform* child : node.transform().children()) {
     GameObject& go = child->gameObject();
-    if (!go.activeSelf() || go.isDestroyed()) continue;
-    walk(go, ui_detail::childFrame(go, frame), state, visit);
+    if (!walked(go)) continue;
+    walk(go, ui_detail::childFrame(go, frame), state, visit, roles);
   }
+}
+
+/// Writes what drawing reads of an object and its walked children: the object, its scale, its
+/// rectangles, the flags of its UI components and the fields of the enabled ones; each object's
+/// words end with a mark, so the same objects in another shape of tree make another key.
+void writeTreeKey(const GameObject& node, UiDrawKey& key, RoleCache& roles) {
+  enum : std::uint64_t { kEnd = ~std::uint64_t{0}, kHidden = ~std::uint64_t{1} };
+  key.pointer(&node);
+  key.word(node.id());
+  const Vec3 scale = node.transform().localScale;
+  key.vec({scale.x, scale.y});
+  for (const auto& c : node.components()) {
+    const Component* comp = c.get();
+    const Role role = roleOf(roles, *comp);
+    // A destroyed component counts as gone, as it is for the walk: the key stays the same when
+    // it is freed at the end of the frame.
+    if (role == Role::Other || comp->destroyed()) continue;
+    const bool on = comp->isActiveAndEnabled();
+    key.word(static_cast<std::uint64_t>(role) | std::uint64_t{on} << 8);
+    if (role == Role::Rect) {
+      // The layout reads the first live one, enabled or not.
+      const auto* rt = static_cast<const RectTransform*>(comp);
+      key.vec(rt->anchorMin);
+      key.vec(rt->anchorMax);
+      key.vec(rt->pivot);
+      key.vec(rt->anchoredPosition);
+      key.vec(rt->sizeDelta);
+      continue;
+    }
+    if (!on) {
+      if (role == Role::Canvas && !comp->enabled()) {
+        key.word(kHidden);
+        key.word(kEnd);
+        return;
+      }
+      continue;
+    }
+    if (role == Role::Graphic) static_cast<const Graphic*>(comp)->addDrawInputs(key);
+    if (role == Role::Group) key.number(static_cast<const CanvasGroup*>(comp)->alpha);
+  }
+  for (const Transform* child : node.transform().children())
+    if (walked(child->gameObject())) writeTreeKey(child->gameObject(), key, roles);
+  key.word(kEnd);
 }
 
 /// Calls every receiver of H on the object.
@@ -87,21 +161,21 @@ const TextMetrics& UiSystem::textMetrics() const { return metrics_ ? *metrics_ :
 
 ModalAlert* UiSystem::modal() const { return dynamic_cast<ModalAlert*>(NativeAlert::installed()); }
 
-std::vector<Canvas*> UiSystem::rootCanvases() const {
-  std::vector<Canvas*> roots;
+void UiSystem::rootCanvases(std::vector<Canvas*>& roots) const {
+  roots.clear();
   for (Canvas* c : Canvas::enabledCanvases())
     if (&c->engine() == &engine_ && c->isActiveAndEnabled() && c->isRoot()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->sequence() < b->sequence();
   });
-  return roots;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Hits
 
 GameObject* UiSystem::raycast(Vec2 screen) const {
-  const auto roots = rootCanvases();
+  std::vector<Canvas*> roots;  // its own: a pointer handler may raycast again
+  rootCanvases(roots);
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
     Canvas& canvas = **it;
     const float s = canvas.scaleFactor();
@@ -112,7 +186,7 @@ GameObject* UiSystem::raycast(Vec2 screen) const {
       for (Graphic* g : gs)
         if (g->raycastTarget) hit = &node;
     };
-    walk(canvas.gameObject(), ui_detail::rootFrame(&canvas), WalkState{}, visit);
+    walk(canvas.gameObject(), ui_detail::rootFrame(&canvas), WalkState{}, visit, roles_);
     if (hit) return hit;
   }
   return nullptr;
@@ -313,7 +387,14 @@ bool UiSystem::tap(GameObject& target) {
 
 void UiSystem::beginFrame(Engine&) { syncModal(); }
 
-void UiSystem::render(Engine&) { buildDrawList(); }
+void UiSystem::render(Engine&) {
+  writeDrawKey(nextKey_);
+  if (keyValid_ && nextKey_ == key_) return;
+  std::swap(key_, nextKey_);
+  keyValid_ = true;
+  build();
+  ++revision_;
+}
 
 void UiSystem::sceneUnloaded(Engine&) {
   // The objects the pointers knew are gone: forget them without events.
@@ -326,10 +407,38 @@ void UiSystem::sceneUnloaded(Engine&) {
 }
 
 const UiDrawList& UiSystem::buildDrawList() {
+  writeDrawKey(nextKey_);
+  const bool changed = !keyValid_ || nextKey_ != key_;
+  std::swap(key_, nextKey_);
+  keyValid_ = true;
+  build();
+  if (changed) ++revision_;
+  return drawList_;
+}
+
+void UiSystem::writeDrawKey(UiDrawKey& key) {
+  key.clear();
+  key.vec(screenSize());
+  key.pointer(&textMetrics());
+  rootCanvases(roots_);
+  key.word(roots_.size());
+  for (const Canvas* canvas : roots_) {
+    key.pointer(canvas);
+    key.number(canvas->matchWidthOrHeight);  // with the screen size, its scale
+    writeTreeKey(canvas->gameObject(), key, roles_);
+  }
+  // Only the alert on top is drawn; a different alert object is a different key.
+  ModalAlert* m = modal();
+  key.pointer(m);
+  if (m) m->addDrawInputs(key, engine_.resources());
+}
+
+void UiSystem::build() {
   drawList_.items.clear();
   drawList_.screenSize = screenSize();
   UiDrawBuilder out(drawList_, textMetrics());
-  for (Canvas* canvas : rootCanvases()) {
+  rootCanvases(roots_);
+  for (Canvas* canvas : roots_) {
     const float s = canvas->scaleFactor();
     out.setCanvasScale(s);
     auto visit = [&](GameObject& node, const Rect& rect, Vec2 scale, const WalkState& st,
@@ -342,7 +451,7 @@ const UiDrawList& UiSystem::buildDrawList() {
       for (Graphic* g : gs) g->emit(out, rect, scale);
       if (scale.x < 0 || scale.y < 0) out.mirror(first, out.toPixels(rect), scale.x < 0, scale.y < 0);
     };
-    walk(canvas->gameObject(), ui_detail::rootFrame(canvas), WalkState{}, visit);
+    walk(canvas->gameObject(), ui_detail::rootFrame(canvas), WalkState{}, visit, roles_);
   }
   if (ModalAlert* m = modal(); m && m->showing()) {
     out.setCanvasScale(1);
@@ -351,7 +460,6 @@ const UiDrawList& UiSystem::buildDrawList() {
     out.setSource(nullptr, true);
     m->emit(out, screenSize(), engine_.resources());
   }
-  return drawList_;
 }
 
 }  // namespace qv

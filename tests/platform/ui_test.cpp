@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
@@ -533,6 +535,194 @@ TEST_F(UiTest, DrawListFollowsHierarchyOrderWithInheritedAlphaAndClip) {
   EXPECT_TRUE(items[1].clipped);
   expectRect(items[1].clip, {100, 100, 200, 200});
   EXPECT_EQ(items[2].source, &top.gameObject());
+}
+
+/// The first item drawn for an element, or none.
+const UiDrawItem* itemOf(const UiDrawList& list, const GameObject& o) {
+  for (const auto& item : list.items)
+    if (item.source == &o) return &item;
+  return nullptr;
+}
+
+/// The first item drawn for an element; a failure and an empty item when there is none.
+const UiDrawItem& drawn(const UiDrawList& list, const GameObject& o) {
+  static const UiDrawItem none;
+  const UiDrawItem* item = itemOf(list, o);
+  if (!item) ADD_FAILURE() << o.name() << " is not drawn";
+  return item ? *item : none;
+}
+
+/// Its index in the list, or -1.
+int indexOf(const UiDrawList& list, const GameObject& o) {
+  const UiDrawItem* item = itemOf(list, o);
+  return item ? static_cast<int>(item - list.items.data()) : -1;
+}
+
+/// A metrics of a fixed advance per byte that can be told to measure differently.
+struct AdvanceMetrics : TextMetrics {
+  float advance = 1;  // times the pixel size
+  float width(std::string_view s, int px, bool) const override { return static_cast<float>(s.size()) * px * advance; }
+  float lineHeight(int px, bool) const override { return static_cast<float>(px); }
+};
+
+// The list is built again at the render step only when something it shows changed: while
+// nothing changes (an idle button re-applying its tint, a list checking its viewport) the
+// revision stays; after each kind of change it goes up once and the list shows the change.
+TEST_F(UiTest, DrawListIsBuiltAgainExactlyWhenWhatItShowsChanges) {
+  auto spriteA = std::make_shared<Sprite>(), spriteB = std::make_shared<Sprite>();
+  spriteA->name = "a";
+  spriteB->name = "b";
+  engine.resources().add<Sprite>("a", spriteA);
+  engine.resources().add<Sprite>("b", spriteB);
+
+  GameObject& labelObject = element("label", {100, 600, 400, 60});
+  Text& label = labelObject.addComponent<Text>();
+  label.text = "HELLO";
+  label.fontSize = 20;
+  Image& bar = image("bar", {100, 500, 400, 40});
+  bar.type = Image::Type::Filled;
+  Image& icon = image("icon", {100, 400, 50, 50});
+  icon.sprite = spriteA;
+  GameObject& panel = element("panel", {600, 100, 400, 400});
+  auto* group = &panel.addComponent<CanvasGroup>();
+  Image& inner = image("inner", {0, 0, 100, 100}, &panel);
+  GameObject& nested = element("nested", {200, 0, 100, 100}, &panel);
+  Canvas& nestedCanvas = nested.addComponent<Canvas>();
+  Image& inNested = image("inNested", {0, 0, 50, 50}, &nested);
+  std::vector<std::string> clicks;
+  Button& button = this->button("button", {100, 200, 200, 80}, clicks);
+  Image& buttonImage = *button.gameObject().getComponent<Image>();
+  GameObject& listObject = element("list", {1100, 100, 100, 250});
+  auto& list = listObject.addComponent<RecycledList>();
+  list.rowHeight = 100;
+  list.rowBuilder = [](Engine& e) -> GameObject& {
+    GameObject& row = e.createObject("row");
+    row.addComponent<Image>();
+    return row;
+  };
+  list.setTotalItemCount(5);
+  GameObject& overlayObject = engine.createObject("overlay");
+  Canvas& overlay = overlayObject.addComponent<Canvas>();
+  overlay.sortOrder = 1;
+  Image& onOverlay = image("onOverlay", {0, 0, 10, 10}, &overlayObject);
+  AdvanceMetrics metrics;
+  GameObject* fresh = nullptr;
+  float rowY = 0;
+
+  frames(1);
+  const std::uint64_t first = ui.drawListRevision();
+  EXPECT_EQ(first, 1u);
+  frames(3);
+  ui.pointerMove(UiSystem::kMousePointer, {50, 50});  // over nothing
+  frames(1);
+  EXPECT_EQ(ui.drawListRevision(), first);
+  ui.buildDrawList();  // built on demand, from the same inputs
+  EXPECT_EQ(ui.drawListRevision(), first);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<void(const UiDrawList&)> shows;
+  };
+  const Case cases[] = {
+      {"a text written", [&] { label.text = "WORLD"; },
+       [&](const UiDrawList& l) { EXPECT_EQ(drawn(l, labelObject).text, "WORLD"); }},
+      {"the text metrics set", [&] { ui.setTextMetrics(&metrics); },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, labelObject).rect.width, 100); }},
+      {"the metrics measuring differently, invalidated",
+       [&] {
+         metrics.advance = 2;
+         ui.invalidateDrawList();
+       },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, labelObject).rect.width, 200); }},
+      {"a fill amount", [&] { bar.fillAmount = 0.25f; },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, bar.gameObject()).rect.width, 100); }},
+      {"a colour", [&] { bar.color = Color(1, 0, 0); },
+       [&](const UiDrawList& l) { EXPECT_EQ(drawn(l, bar.gameObject()).color, Color(1, 0, 0)); }},
+      {"a rectangle animated", [&] { icon.gameObject().getComponent<RectTransform>()->anchoredPosition.x += 10; },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, icon.gameObject()).rect.x, 110); }},
+      {"a scale", [&] { icon.gameObject().transform().localScale = {2, 2, 1}; },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, icon.gameObject()).rect.width, 100); }},
+      {"a sprite swapped", [&] { icon.sprite = spriteB; },
+       [&](const UiDrawList& l) { EXPECT_EQ(drawn(l, icon.gameObject()).sprite, spriteB); }},
+      {"an object hidden", [&] { icon.gameObject().setActive(false); },
+       [&](const UiDrawList& l) { EXPECT_EQ(itemOf(l, icon.gameObject()), nullptr); }},
+      {"an object shown", [&] { icon.gameObject().setActive(true); },
+       [&](const UiDrawList& l) { EXPECT_NE(itemOf(l, icon.gameObject()), nullptr); }},
+      {"a component disabled", [&] { bar.setEnabled(false); },
+       [&](const UiDrawList& l) { EXPECT_EQ(itemOf(l, bar.gameObject()), nullptr); }},
+      {"a component enabled", [&] { bar.setEnabled(true); },
+       [&](const UiDrawList& l) { EXPECT_NE(itemOf(l, bar.gameObject()), nullptr); }},
+      {"a group's alpha", [&] { group->alpha = 0.5f; },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, inner.gameObject()).color.a, 0.5f); }},
+      {"a component destroyed", [&] { engine.destroy(*group); },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, inner.gameObject()).color.a, 1); }},
+      {"a component added", [&] { panel.addComponent<RectMask>(); },
+       [&](const UiDrawList& l) { EXPECT_TRUE(drawn(l, inner.gameObject()).clipped); }},
+      {"a canvas inside disabled", [&] { nestedCanvas.setEnabled(false); },
+       [&](const UiDrawList& l) { EXPECT_EQ(itemOf(l, inNested.gameObject()), nullptr); }},
+      {"an object re-parented", [&] { icon.gameObject().transform().setParent(&nested.transform(), false); },
+       [&](const UiDrawList& l) { EXPECT_EQ(itemOf(l, icon.gameObject()), nullptr); }},  // under the hidden canvas
+      {"the pointer hovering a button", [&] { ui.pointerMove(UiSystem::kMousePointer, {200, 240}); },
+       [&](const UiDrawList& l) { EXPECT_EQ(drawn(l, buttonImage.gameObject()).color, button.colors.highlighted); }},
+      {"the pointer pressing it", [&] { ui.pointerDown(UiSystem::kMousePointer, {200, 240}); },
+       [&](const UiDrawList& l) { EXPECT_EQ(drawn(l, buttonImage.gameObject()).color, button.colors.pressed); }},
+      {"an object created",
+       [&] {
+         fresh = &image("fresh", {900, 600, 30, 30}).gameObject();
+       },
+       [&](const UiDrawList& l) { EXPECT_NE(itemOf(l, *fresh), nullptr); }},
+      {"an object destroyed", [&] { engine.destroy(*fresh); },
+       [&](const UiDrawList& l) {
+         for (const auto& item : l.items) EXPECT_NE(item.rect.x, 900) << "a quad of the destroyed object";
+       }},
+      {"a list scrolled",
+       [&] {
+         rowY = drawn(ui.drawList(), *list.rowObject(1)).rect.y;
+         list.setScrollPosition(60);
+       },
+       [&](const UiDrawList& l) { EXPECT_FLOAT_EQ(drawn(l, *list.rowObject(1)).rect.y, rowY + 60); }},
+      {"the canvases' order", [&] { overlay.sortOrder = -1; },
+       [&](const UiDrawList& l) { EXPECT_LT(indexOf(l, onOverlay.gameObject()), indexOf(l, labelObject)); }},
+      {"the screen size", [&] { ui.setScreenSize(2560, 1440); },
+       [&](const UiDrawList& l) {
+         EXPECT_EQ(l.screenSize, (Vec2{2560, 1440}));
+         EXPECT_EQ(drawn(l, labelObject).pixelSize, 40);
+       }},
+      {"the alert shown", [&] { NativeAlert::instance().show("Title", "Message", "OK", ""); },
+       [&](const UiDrawList& l) {
+         EXPECT_TRUE(std::any_of(l.items.begin(), l.items.end(),
+                                 [](const UiDrawItem& i) { return i.modal && i.text == "Title"; }));
+       }},
+      {"the alert's button pressed",
+       [&] {
+         const auto layout = ui.modal()->layout(ui.screenSize(), ui.textMetrics());
+         ui.pointerDown(1, layout.buttons[0].center());
+       },
+       [&](const UiDrawList& l) {
+         const auto layout = ui.modal()->layout(ui.screenSize(), ui.textMetrics());
+         const auto quad = std::find_if(l.items.begin(), l.items.end(), [&](const UiDrawItem& i) {
+           return i.modal && i.kind == UiDrawItem::Kind::Quad && i.rect == layout.buttons[0];
+         });
+         ASSERT_NE(quad, l.items.end());
+         EXPECT_EQ(quad->color, Color::hex(0xf07a34) * Color(0.78f, 0.78f, 0.78f));
+       }},
+      {"the alert closed", [&] { EXPECT_TRUE(ui.modal()->pressButton("OK")); },
+       [&](const UiDrawList& l) {
+         EXPECT_TRUE(std::none_of(l.items.begin(), l.items.end(), [](const UiDrawItem& i) { return i.modal; }));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = ui.drawListRevision();
+    c.change();
+    frames(1);
+    ASSERT_EQ(ui.drawListRevision(), before + 1);
+    c.shows(ui.drawList());
+    frames(1);
+    EXPECT_EQ(ui.drawListRevision(), before + 1) << "built again with nothing changed";
+  }
+  ui.setTextMetrics(nullptr);
 }
 
 TEST_F(UiTest, SlicedImageKeepsItsCornersAndFilledImageCropsItsPicture) {
