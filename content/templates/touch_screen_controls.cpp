@@ -43,6 +43,8 @@ GameObject& buildTouchScreenControls(Engine& engine, Transform* parent) {
     screen.setLayer(Layers::UI);
     screen.addComponent<Canvas>();
     screen.addComponent<RectTransform>().stretch();
+    // Translucent, so the fight shows through the controls.
+    screen.addComponent<CanvasGroup>().alpha = 0.8f;
 
     GameObject& stick = engine.createObject("Joystick", &screen.transform());
     stick.setLayer(Layers::UI);
