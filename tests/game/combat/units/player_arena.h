@@ -51,6 +51,7 @@ class PlayerArena : public EngineTest {
     // Standing on the floor, and past the first hit threshold of the game's clock.
     frames(30);
     face(DIRECTION::Right);
+    frames(2);  // the bridge takes the facing over in a physics step (not every frame has one)
   }
 
   PlayerMovement& movement() const { return *player->getComponent<PlayerMovement>(); }
