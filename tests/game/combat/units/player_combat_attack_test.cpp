@@ -34,6 +34,7 @@ class UnitsPlayerAttack : public PlayerArena {
 };
 
 TEST_F(UnitsPlayerAttack, PunchChainRunsItsThreeStepsAndTheLastTakesNoContinuePress) {
+  const float startX = position().x;
   pressAndContinue(INPUTACTION::PUNCH);
   EXPECT_EQ(state(), UNITSTATE::PUNCH);
   EXPECT_EQ(combat().attackNum, 0);
@@ -51,6 +52,9 @@ TEST_F(UnitsPlayerAttack, PunchChainRunsItsThreeStepsAndTheLastTakesNoContinuePr
   EXPECT_FALSE(combat().continuePunchCombo);
   ASSERT_TRUE(runUntil([&] { return idle(); }, 40));
   EXPECT_THAT(damages(), ::testing::ElementsAre(1, 1, 2));
+  // The third step's clip steps forward; the unit takes the step over from its model.
+  EXPECT_NEAR(position().x - startX, -0.25f, 0.02f);
+  EXPECT_EQ(player->transform().find("Model")->localPosition, Vec3::zero());
 
   // The next press starts again at step 0, although the window is still open.
   press(INPUTACTION::PUNCH);

@@ -2,12 +2,14 @@
 // facing, the knock-down from flight to stand-up, and death.
 #include <gmock/gmock.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/combat/units/health_system.h"
 #include "game/combat/units/screen_menus.h"
 #include "game/combat/units/player_arena.h"
+#include "platform/trace.h"
 
 namespace qv::test {
 namespace {
@@ -190,6 +192,37 @@ TEST_F(UnitsPlayerHits, DeathDuringAKnockDownEndsIt) {
   EXPECT_FALSE(combat().isRoutineRunning("KnockDownSequence"));
   seconds(3);
   EXPECT_EQ(state(), UNITSTATE::KNOCKDOWN);  // dead where it fell
+}
+
+TEST_F(UnitsPlayerHits, TheTraceTellsHitsBlocksKnockDownsStandUpsAndDeathInOrder) {
+  std::ostringstream out;
+  trace::enable(out, [&] { return engine.time().frameCount(); });
+  hit(3);
+  seconds(0.5);
+  InputManager::defendKeyDown = true;
+  frames(2);
+  hit();
+  InputManager::defendKeyDown = false;
+  seconds(0.5);
+  DamageObject felling = attackBy(enemy->gameObject(), 2);
+  felling.knockDown = true;
+  combat().Hit(felling);
+  ASSERT_TRUE(runUntil([&] { return state() == UNITSTATE::IDLE; }, 400));
+  seconds(0.5);
+  hit(100);
+  trace::disable();
+
+  std::vector<std::string> events;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find("\"event\":\"");
+    if (line.find("\"kind\":\"combat\"") == std::string::npos || at == std::string::npos) continue;
+    events.push_back(line.substr(at + 9, line.find('"', at + 9) - at - 9));
+  }
+  EXPECT_THAT(events, ::testing::ElementsAre("hit", "block", "hit", "knockdown", "standup", "hit", "death"));
+  EXPECT_NE(out.str().find("\"event\":\"hit\",\"unit\":\"Player\",\"by\":\"Enemy\",\"damage\":3,\"hp\":17"),
+            std::string::npos);
+  EXPECT_NE(out.str().find("\"damage\":100,\"hp\":0"), std::string::npos);
 }
 
 }  // namespace
