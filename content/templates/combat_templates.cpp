@@ -6,8 +6,11 @@
 
 #include "content/scenes/showcase_fighter.h"
 #include "content/templates/fighter_body.h"
+#include "content/templates/stand_in_attacks.h"
 #include "content/templates/touch_screen_controls.h"
 #include "game/combat/units/health_system.h"
+#include "game/combat/units/player_combat.h"
+#include "game/combat/units/player_movement.h"
 #include "game/combat/units/unit_animator.h"
 #include "game/combat/units/unit_state.h"
 #include "platform/animation.h"
@@ -21,6 +24,16 @@ namespace {
 std::string contentFolder() {
   if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
   return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
+/// The player's movement and combat on its root: ground and walls on "Environment", a held
+/// weapon in the right hand.
+void addPlayerLogic(GameObject& root, const BuiltRig& rig) {
+  auto& movement = root.addComponent<PlayerMovement>();
+  movement.CollisionLayer = Layers::bit(Layers::Environment);
+  auto& combat = root.addComponent<PlayerCombat>();
+  combat.weaponBone = rig.bone("HandR");
+  giveStandInAttacks(combat);
 }
 
 }  // namespace
@@ -42,6 +55,7 @@ GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buil
     BuiltRig rig;
     setUpFighterModel(model, *content, buildName, &rig);
     dressFighter(rig, fighterLook(buildName));
+    if (player) addPlayerLogic(root, rig);
     auto& bridge = model.addComponent<UnitAnimator>();
     bridge.HitEffect = "HitEffect";
     bridge.DefendEffect = "BlockEffect";

@@ -22,7 +22,17 @@ using ::testing::ElementsAre;
 
 class UnitsFighterTemplates : public EngineTest {
  protected:
-  UnitsFighterTemplates() { content::registerCombatTemplates(engine); }
+  UnitsFighterTemplates() {
+    content::registerCombatTemplates(engine);
+    // A floor to stand on: the player's movement lets a fighter in the air fall.
+    engine.build([&]() -> GameObject& {
+      GameObject& floor = engine.createObject("Floor");
+      floor.setLayer(Layers::Environment);
+      floor.transform().localPosition = {0, -0.5f, 0};
+      floor.addComponent<BoxCollider>().size = {40, 1, 20};
+      return floor;
+    });
+  }
 };
 
 /// Every object of the tree under `root`, `root` included.
@@ -78,9 +88,8 @@ TEST_F(UnitsFighterTemplates, EachSideIsAUnitOnItsOwnTagAndLayerWithTheBridgeOnI
 
 // Every build on either side, built as the game builds its fighters and started: each event of
 // every clip the controller can play has its receiver on the model, the bridge. The bridge's
-// Ready and Check4Hit go on to the unit's combat logic (the player's combat, the enemy's AI),
-// which no unit has yet: Check4Hit says so in a debug line and Ready has nowhere to go. When the
-// combat logic comes, those lines go and the hit tests run.
+// Ready and Check4Hit go on to the unit's combat logic: the player's combat takes them; the
+// enemy's AI is not on the opponent yet, so its Check4Hit says so in a debug line.
 TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfItsClips) {
   const std::map<std::string, std::string, std::less<>> receivers = {
       {"Check4Hit", "UnitAnimator"}, {"Ready", "UnitAnimator"}, {"PlaySFX", "UnitAnimator"},
@@ -111,8 +120,8 @@ TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfI
 
       model.getComponent<Animator>()->setTrigger("Punch1");
       frames(20);  // past the impact frame
-      EXPECT_TRUE(logs.has(LogLevel::Debug, player ? "no player combat component found on gameObject 'Player'."
-                                                   : "no enemy AI component found on gameObject 'Enemy'."));
+      EXPECT_FALSE(logs.has(LogLevel::Debug, "no player combat component found on gameObject 'Player'."));
+      EXPECT_EQ(logs.has(LogLevel::Debug, "no enemy AI component found on gameObject 'Enemy'."), !player);
       engine.destroy(*f);
       frames(1);
     }
