@@ -78,9 +78,10 @@ TEST_F(UnitsFighterTemplates, EachSideIsAUnitOnItsOwnTagAndLayerWithTheBridgeOnI
 
 // Every build on either side, built as the game builds its fighters and started: each event of
 // every clip the controller can play has its receiver on the model, the bridge. The bridge's
-// Ready and Check4Hit go on to the unit's combat logic (the player's combat, the enemy's AI),
-// which no unit has yet: Check4Hit says so in a debug line and Ready has nowhere to go. When the
-// combat logic comes, those lines go and the hit tests run.
+// Ready and Check4Hit go on to the unit's combat logic (the player's combat, the enemy's AI).
+// The enemy has its AI: the impact frame reaches it without a word. The player has no combat
+// component yet: Check4Hit says so in a debug line and Ready has nowhere to go. When it comes,
+// that line goes and the hit test runs.
 TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfItsClips) {
   const std::map<std::string, std::string, std::less<>> receivers = {
       {"Check4Hit", "UnitAnimator"}, {"Ready", "UnitAnimator"}, {"PlaySFX", "UnitAnimator"},
@@ -111,8 +112,8 @@ TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfI
 
       model.getComponent<Animator>()->setTrigger("Punch1");
       frames(20);  // past the impact frame
-      EXPECT_TRUE(logs.has(LogLevel::Debug, player ? "no player combat component found on gameObject 'Player'."
-                                                   : "no enemy AI component found on gameObject 'Enemy'."));
+      EXPECT_EQ(logs.has(LogLevel::Debug, "no player combat component found on gameObject 'Player'."), player);
+      EXPECT_FALSE(logs.has(LogLevel::Debug, "no enemy AI component found on gameObject 'Enemy'."));
       engine.destroy(*f);
       frames(1);
     }
