@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/scenes/showcase_fighter.h"
+#include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
 #include "content/templates/stand_in_attacks.h"
 #include "content/templates/touch_screen_controls.h"
@@ -61,6 +62,7 @@ GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buil
     bridge.DefendEffect = "BlockEffect";
     bridge.DustEffectLand = "DustEffect";
     bridge.DustEffectJump = "DustEffect";
+    if (!player) addEnemyAI(root, bridge);
 
     root.setLayerRecursively(player ? Layers::Player : Layers::Enemy);
     return root;

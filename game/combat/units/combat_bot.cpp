@@ -206,7 +206,15 @@ void CombatBot::think() {
     tap(random.value() < 0.5f ? Control::Punch : Control::Kick);  // a ground attack
     return;
   }
-  if (mine == UNITSTATE::IDLE || mine == UNITSTATE::WALK || mine == UNITSTATE::DEFEND)
-    usePunches_ = random.value() < 0.6f;  // a new chain
+  if (restFrames_ > 0) {
+    --restFrames_;
+    return;
+  }
+  if (burstLeft_ <= 0) {
+    // A new burst: a chain of punches or of kicks.
+    burstLeft_ = random.range(burstMin, burstMax + 1);
+    usePunches_ = random.value() < 0.6f;
+  }
   tap(usePunches_ ? Control::Punch : Control::Kick);
+  if (--burstLeft_ <= 0) restFrames_ = random.range(restMin, restMax + 1);
 }

@@ -25,6 +25,9 @@ class CombatBot : public qv::Component {
   int pressInterval = 9;
   /// Hit points below which a nearby health pickup is worth a detour.
   float lowHealth = 0.5f;
+  /// Presses in one burst of attacks, and the frames of rest after it (a human breathes).
+  int burstMin = 2, burstMax = 4;
+  int restMin = 30, restMax = 100;
 
   std::string typeName() const override { return "CombatBot"; }
 
@@ -51,6 +54,8 @@ class CombatBot : public qv::Component {
   Plan plan_ = Plan::Idle;
   int planFrames_ = 0;       // frames left in a timed plan (block, jump kick)
   int sincePress_ = 0;
+  int burstLeft_ = 0;
+  int restFrames_ = 0;
   int pickupScan_ = 0;
   bool usePunches_ = true;
   bool wasWindingUp_ = false;

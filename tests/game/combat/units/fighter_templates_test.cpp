@@ -88,8 +88,8 @@ TEST_F(UnitsFighterTemplates, EachSideIsAUnitOnItsOwnTagAndLayerWithTheBridgeOnI
 
 // Every build on either side, built as the game builds its fighters and started: each event of
 // every clip the controller can play has its receiver on the model, the bridge. The bridge's
-// Ready and Check4Hit go on to the unit's combat logic: the player's combat takes them; the
-// enemy's AI is not on the opponent yet, so its Check4Hit says so in a debug line.
+// Ready and Check4Hit go on to the unit's combat logic: the player's combat and the enemy's AI
+// take them without a word.
 TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfItsClips) {
   const std::map<std::string, std::string, std::less<>> receivers = {
       {"Check4Hit", "UnitAnimator"}, {"Ready", "UnitAnimator"}, {"PlaySFX", "UnitAnimator"},
@@ -121,7 +121,7 @@ TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfI
       model.getComponent<Animator>()->setTrigger("Punch1");
       frames(20);  // past the impact frame
       EXPECT_FALSE(logs.has(LogLevel::Debug, "no player combat component found on gameObject 'Player'."));
-      EXPECT_EQ(logs.has(LogLevel::Debug, "no enemy AI component found on gameObject 'Enemy'."), !player);
+      EXPECT_FALSE(logs.has(LogLevel::Debug, "no enemy AI component found on gameObject 'Enemy'."));
       engine.destroy(*f);
       frames(1);
     }
