@@ -10,6 +10,8 @@
 #include "game/combat/enemy/enemy_manager.h"
 #include "game/combat/units/health_system.h"
 #include "game/combat/units/input_manager.h"
+#include "game/combat/units/player_combat.h"
+#include "game/combat/units/player_movement.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -169,6 +171,12 @@ void buildSandbox(Engine& engine) {
     GameObject* player = engine.instantiate(kPlayerFighterTemplate, Vec3{2.0f, 0, 0}, Quat{});
     GameObject* enemy = engine.instantiate(kEnemyFighterTemplate, Vec3{-2.0f, 0, 0},
                                            Quat::axisAngle(Vec3::up(), 180));
+    if (player) {
+      // It faces the opponent (Right, towards world -x) from the start, as a spawn point puts it.
+      if (auto* movement = player->getComponent<PlayerMovement>()) movement->currentDirection = DIRECTION::Right;
+      if (auto* combat = player->getComponent<PlayerCombat>()) combat->currentDirection = DIRECTION::Right;
+      player->transform().lookAt(player->transform().position() + Vec3{0, 0, 1});
+    }
 
     place(engine, "HealthPickup", {5.5f, 0, -1.0f});
     place(engine, "WeaponPickupStaff", {-5.5f, 0, 1.0f});

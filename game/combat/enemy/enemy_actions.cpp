@@ -36,11 +36,6 @@ void EnemyActions::setFloat(std::string_view name, float value) {
   if (animator) animator->SetAnimatorFloat(name, value);
 }
 
-bool EnemyActions::isFacing(qv::Vec3 point) const {
-  const float x = transform().position().x;
-  return (point.x > x && currentDirection == DIRECTION::Left) || (point.x < x && currentDirection == DIRECTION::Right);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Setup and hooks
 

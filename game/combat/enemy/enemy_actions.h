@@ -182,8 +182,6 @@ class EnemyActions : public qv::Component, public EnemyUnitLink {
   qv::Transform* targetTransform() const;
   void setTrigger(std::string_view name);
   void setFloat(std::string_view name, float value);
-  /// Whether a point lies on the side the unit faces; equal x never does.
-  bool isFacing(qv::Vec3 point) const;
 
  private:
   void singleAttack();

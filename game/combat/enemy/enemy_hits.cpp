@@ -51,9 +51,8 @@ void EnemyActions::Hit(const DamageObject& d) {
   lastAttackTime = now();
 
   qv::GameObject* inflictor = d.inflictor.get();
-  // Only a blow the unit sees coming can be blocked.
-  const bool seen = !inflictor || isFacing(inflictor->transform().position());
-  if (!d.DefenceOverride && contains(defendableStates, enemyState) && seen) {
+  // The opponent blocks by chance whichever way it faces (the player's defence needs facing).
+  if (!d.DefenceOverride && contains(defendableStates, enemyState)) {
     if (static_cast<float>(qv::Random::global().range(0, 100)) < defendChance) {
       traceCombat(CombatEvent::Block, gameObject(), inflictor);
       Defend();

@@ -27,7 +27,7 @@ class EnemyHitsTest : public EnemyArena {
   EnemyAI* ai = nullptr;
 };
 
-TEST_F(EnemyHitsTest, BlocksByChanceOnlyInItsDefendableStatesFacingTheBlowAndNeverAnUnblockableOne) {
+TEST_F(EnemyHitsTest, BlocksByChanceOnlyInItsDefendableStatesAndNeverAnUnblockableOne) {
   struct Case {
     const char* name;
     UNITSTATE state;
@@ -42,7 +42,7 @@ TEST_F(EnemyHitsTest, BlocksByChanceOnlyInItsDefendableStatesFacingTheBlowAndNev
            Case{"defending", UNITSTATE::DEFEND, 100, false, DIRECTION::Left, true},
            Case{"never", UNITSTATE::IDLE, 0, false, DIRECTION::Left, false},
            Case{"unblockable", UNITSTATE::IDLE, 100, true, DIRECTION::Left, false},
-           Case{"from behind", UNITSTATE::IDLE, 100, false, DIRECTION::Right, false},
+           Case{"from behind too", UNITSTATE::IDLE, 100, false, DIRECTION::Right, true},
            Case{"while reeling", UNITSTATE::HIT, 100, false, DIRECTION::Left, false},
            Case{"while attacking", UNITSTATE::ATTACK, 100, false, DIRECTION::Left, false},
        }) {
