@@ -112,12 +112,13 @@ GameObject& buildHealthGourd(Engine& e) {
   pickup.pickupEffect = kPickupEffectTemplate;
   addFallingBody(root, 0.5f);
   auto& collider = root.addComponent<SphereCollider>();
-  collider.radius = 0.16f;
-  collider.center = {0, 0.16f, 0};
+  collider.radius = 0.2f;
+  collider.center = {0, 0.2f, 0};
   collider.friction = 1;
 
   GameObject& model = e.createObject("Model", &root.transform());
   model.transform().localRotation = turn(0, 0, -12);
+  model.transform().localScale = Vec3::one() * 1.3f;
   auto& belly = shape(model, "Belly", MeshShape::Sphere, {0, 0.15f, 0}, {0.3f, 0.28f, 0.3f}, kGourdGreen);
   belly.topColor = kGourdYellow;
   belly.blobShadow = 0.22f;
@@ -175,6 +176,8 @@ GameObject& buildBokkenHand(Engine& e) {
   GameObject& root = e.createObject(std::string(kBokkenHandTemplate));
   GameObject& model = e.createObject("Model", &root.transform());
   model.transform().localPosition = {0, -0.05f, 0};
+  // Pointing ahead of the fist and a little up, towards the opponent.
+  model.transform().localRotation = turn(25, 180, 0);
   bokkenShapes(model, 0.62f);
   return root;
 }
@@ -234,7 +237,9 @@ GameObject& buildTorchPickup(Engine& e) {
 GameObject& buildTorchHand(Engine& e) {
   GameObject& root = e.createObject(std::string(kTorchHandTemplate));
   GameObject& model = e.createObject("Model", &root.transform());
-  model.transform().localPosition = {0, -0.05f, -0.1f};
+  // Held up and ahead, flame high.
+  model.transform().localPosition = {0, -0.05f, 0};
+  model.transform().localRotation = turn(50, 180, 0);
   torchShapes(model, true);
   return root;
 }
