@@ -46,6 +46,7 @@ void WeaponPickup::GiveWeaponToPlayer(qv::GameObject& player) {
   auto* holder = player.getComponent<WeaponHolderLink>();
   if (!holder) return;
   Weapon given = weapon;
+  given.damageObject.inflictor = &player;
   given.soundBreakOnLastUse();
   holder->equipWeapon(given);
 }

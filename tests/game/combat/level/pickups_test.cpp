@@ -113,6 +113,7 @@ TEST_F(LevelPickups, OnPickupHandsTheWeaponOverShowsTheEffectAndIsGone) {
   ASSERT_EQ(fake(a).equipped.size(), 1u);
   EXPECT_EQ(fake(a).equipped[0].weaponName, "Bokken");
   EXPECT_EQ(fake(a).equipped[0].timesToUse, 3);
+  EXPECT_EQ(fake(a).equipped[0].damageObject.inflictor.get(), &a);
   ASSERT_EQ(objectsNamed("Sparkle").size(), 1u);
   EXPECT_EQ(objectsNamed("Sparkle")[0]->transform().position(), (Vec3{0, 0, 0.2f}));
   frames(1);
@@ -164,9 +165,9 @@ TEST_F(LevelPickups, HealthPickupHealsEveryPlayerInReachThatFrameThenShowsItsEff
   gourd.RestoreHP = 5;
   gourd.pickupSFX = "heal";
   gourd.pickupEffect = "Sparkle";
-  GameObject& gourdObject = gourd.gameObject();
+  Handle<GameObject> gourdObject = &gourd.gameObject();
   frames(3);
-  EXPECT_FALSE(gourdObject.isDestroyed());
+  EXPECT_TRUE(gourdObject);
 
   TraceCapture trace;
   moveTo(a, 0.6f);
@@ -175,7 +176,7 @@ TEST_F(LevelPickups, HealthPickupHealsEveryPlayerInReachThatFrameThenShowsItsEff
   EXPECT_EQ(a.getComponent<HealthSystem>()->CurrentHp, 15);
   EXPECT_EQ(b.getComponent<HealthSystem>()->CurrentHp, 15);
   EXPECT_EQ(far.getComponent<HealthSystem>()->CurrentHp, 10);
-  EXPECT_TRUE(gourdObject.isDestroyed());
+  EXPECT_FALSE(gourdObject);
   EXPECT_EQ(objectsNamed("Sparkle").size(), 1u);
   EXPECT_EQ(objectsNamed("heal").size(), 1u);
   const auto lines = trace.lines("combat");
@@ -195,10 +196,10 @@ TEST_F(LevelPickups, HealthPickupOnAPlayerWithoutHealthLogsItAndIsStillTaken) {
   LogCapture logs;
   player("Dummy", 0.2f, false);
   auto& gourd = pickup<HealthPickup>("Gourd");
-  GameObject& gourdObject = gourd.gameObject();
+  Handle<GameObject> gourdObject = &gourd.gameObject();
   frames(1);
   EXPECT_TRUE(logs.has(LogLevel::Debug, "no health system found on GameObject 'Dummy'."));
-  EXPECT_TRUE(gourdObject.isDestroyed());
+  EXPECT_FALSE(gourdObject);
 }
 
 }  // namespace
