@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/scenes/showcase_fighter.h"
+#include "content/templates/arena_props.h"
 #include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
 #include "content/templates/stand_in_attacks.h"
@@ -71,6 +72,7 @@ GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buil
 
 void registerCombatTemplates(Engine& engine) {
   registerEffectTemplates(engine);
+  registerArenaProps(engine);
   engine.registerTemplate(std::string(kPlayerFighterTemplate), [](Engine& e) -> GameObject& {
     if (GameObject* f = buildFighter(e, FighterSide::Player, "Kai")) return *f;
     return e.createObject("Player");  // no animation content: an empty stand-in, already logged

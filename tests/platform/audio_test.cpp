@@ -551,6 +551,8 @@ TEST(AudioRecipes, EveryClipTheGameNamesLoadsNonSilentAndOfSaneLength) {
       {"footstep_1", 0.03f, 0.3f, false},  {"footstep_2", 0.03f, 0.3f, false},  {"jump", 0.05f, 0.5f, false},
       {"death", 0.4f, 2.0f, false},        {"button", 0.02f, 0.3f, false},      {"win_jingle", 1.0f, 5.0f, false},
       {"lose_jingle", 1.0f, 5.0f, false},  {"music_menu", 4.0f, 30.0f, true},   {"music_battle", 4.0f, 30.0f, true},
+      {"crate_break", 0.1f, 1.0f, false},  {"pot_break", 0.1f, 1.0f, false},    {"wood_snap", 0.05f, 0.6f, false},
+      {"torch_out", 0.2f, 1.0f, false},    {"pickup", 0.1f, 0.6f, false},       {"heal", 0.2f, 1.0f, false},
   };
   const auto& clips = contentClips();
   EXPECT_EQ(clips.size(), expected.size()) << "a recipe was added or failed: list it here";

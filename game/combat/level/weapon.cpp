@@ -6,8 +6,13 @@ void Weapon::useWeapon() { timesToUse = std::clamp(timesToUse - 1, 0, 1000); }
 
 void Weapon::onHitSomething() {
   if (degenerateType == DEGENERATETYPE::DEGENERATEONHIT) timesToUse = std::clamp(timesToUse - 1, 0, 1000);
-  // The last hit sounds like breaking, whatever wears the weapon out.
-  if (timesToUse == 1) damageObject.hitSFX = breakSound;
+  soundBreakOnLastUse();
+}
+
+void Weapon::soundBreakOnLastUse() {
+  // The last hit sounds like breaking, whatever wears the weapon out; without a break sound it
+  // keeps its own rather than going silent.
+  if (timesToUse == 1 && !breakSound.empty()) damageObject.hitSFX = breakSound;
 }
 
 void Weapon::BreakWeapon(qv::Engine& engine) {

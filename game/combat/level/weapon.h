@@ -32,6 +32,9 @@ struct Weapon {
   /// The weapon hit something: a hit-worn weapon loses one use; at exactly one use left its
   /// hits sound like breaking.
   void onHitSomething();
+  /// At exactly one use left, the hits sound like breaking (when there is a break sound). A
+  /// weapon handed over with a single use gets it at once: no earlier hit would set it.
+  void soundBreakOnLastUse();
   /// Shows the broken weapon where the hand copy is, when there is an end state.
   void BreakWeapon(qv::Engine& engine);
 };
