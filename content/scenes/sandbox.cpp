@@ -178,10 +178,10 @@ void buildSandbox(Engine& engine) {
       player->transform().lookAt(player->transform().position() + Vec3{0, 0, 1});
     }
 
-    place(engine, "HealthGourd", {5.5f, 0, -1.0f});
-    place(engine, "BokkenPickup", {-5.0f, 0, 1.0f});
-    place(engine, "WoodenCrate", {7.0f, 0, 1.4f});
-    place(engine, "ClayPot", {-7.2f, 0, -1.2f});
+    place(engine, "HealthGourd", {2.8f, 0, 1.0f});
+    place(engine, "BokkenPickup", {-2.8f, 0, 1.0f});
+    place(engine, "WoodenCrate", {3.6f, 0, -1.5f});
+    place(engine, "ClayPot", {-3.6f, 0, -1.5f});
 
     GameObject& hudRoot = engine.createObject("HUD");
     hudRoot.setLayer(Layers::UI);
