@@ -286,12 +286,18 @@ std::optional<TriggerNames> loadControllerTriggers(const std::string& path, std:
     if (!j.is_object() || !j.contains("parameters") || !j["parameters"].is_array())
       fail("parameters must be a list");
     TriggerNames out;
-    for (const Json& p : j["parameters"])
-      if (p.is_object() && p.value("type", "") == "trigger" && p.contains("name") && p["name"].is_string())
-        out.insert(p["name"].get<std::string>());
+    for (const Json& p : j["parameters"]) {
+      if (!p.is_object()) continue;
+      auto type = p.find("type"), name = p.find("name");
+      if (type != p.end() && *type == "trigger" && name != p.end() && name->is_string())
+        out.insert(name->get<std::string>());
+    }
     return out;
   } catch (const Fault& f) {
     error = path + ": " + f.what;
+    return std::nullopt;
+  } catch (const Json::exception& e) {
+    error = path + ": " + e.what();
     return std::nullopt;
   }
 }
@@ -304,6 +310,9 @@ std::optional<FighterMoves> parseFighterMoves(std::string_view text, const std::
     return moves;
   } catch (const Fault& f) {
     error = source + ": " + f.what;
+    return std::nullopt;
+  } catch (const Json::exception& e) {  // a case the checks above missed: refused all the same
+    error = source + ": " + e.what();
     return std::nullopt;
   }
 }
