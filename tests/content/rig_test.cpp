@@ -160,6 +160,8 @@ TEST_F(RigTest, EveryTriggerLeadsToItsStateAndActionsReturnToIdle) {
       {"Punch1", "Punch1", true},       {"Punch2", "Punch2", true},           {"Punch3", "Punch3", true},
       {"Kick1", "Kick1", true},         {"Kick2", "Kick2", true},             {"GroundPunch", "GroundPunch", true},
       {"GroundKick", "GroundKick", true}, {"UseWeapon", "UseWeapon", true},   {"Pickup", "Pickup", true},
+      {"Jab", "Jab", true},             {"HeavyPunch", "HeavyPunch", true},   {"Uppercut", "Uppercut", true},
+      {"Kick3", "Kick3", true},
       {"Hit1", "Hit1", true},           {"Hit2", "Hit2", true},               {"KnockDown_Up", "KnockDownUp", false},
       {"GroundHit", "GroundHit", false},  // the air states: JumpRunsFromTakeOffToLanding
   };
@@ -333,7 +335,8 @@ TEST_F(RigTest, PosesReadAsMartialArtsWhicheverWayTheUnitFaces) {
       EXPECT_GT(ahead(tipOf(u, hand), joint(u, "Chest")), 0.05f) << hand << " guards in front";
     }
 
-    for (auto [state, hand] : {std::pair{"Punch1", "HandL"}, {"Punch2", "HandR"}, {"Punch3", "HandR"}}) {
+    for (auto [state, hand] : {std::pair{"Punch1", "HandL"}, {"Punch2", "HandR"}, {"Punch3", "HandR"}, {"Jab", "HandL"},
+                               {"HeavyPunch", "HandR"}}) {
       show(u, state, eventTime(state, "Check4Hit"));
       Vec3 fist = tipOf(u, hand), chest = joint(u, "Chest");
       Vec3 shoulder = joint(u, std::string("UpperArm") + (hand[4] == 'L' ? "L" : "R"));
@@ -346,6 +349,13 @@ TEST_F(RigTest, PosesReadAsMartialArtsWhicheverWayTheUnitFaces) {
       EXPECT_GT(ahead(joint(u, "FootR"), joint(u, "Hips")), 0.6f) << kick;
       EXPECT_GT(joint(u, "FootR").y, 0.85f) << kick << ": the leg is lifted to the hips or above";
     }
+    show(u, "Uppercut", eventTime("Uppercut", "Check4Hit"));
+    EXPECT_GT(tipOf(u, "HandR").y, joint(u, "Head").y) << "the uppercut drives the fist up past the chin";
+    EXPECT_GT(ahead(tipOf(u, "HandR"), joint(u, "Chest")), 0.3f) << "in front of the body";
+    show(u, "Kick3", eventTime("Kick3", "Check4Hit"));
+    EXPECT_GT(ahead(joint(u, "FootL"), joint(u, "Hips")), 0.5f) << "Kick3 kicks with the lead leg";
+    EXPECT_GT(joint(u, "FootL").y, 1.1f) << "Kick3 is a high kick";
+
     u.animator->setBool("isGrounded", false);  // or it lands at once
     show(u, "JumpKick", 0.7f);
     u.animator->setBool("isGrounded", true);
