@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/scenes/arena.h"
+#include "content/templates/combat_audio.h"
 #include "content/templates/combat_templates.h"
 #include "content/templates/touch_screen_controls.h"
 #include "game/combat/enemy/enemy_manager.h"
@@ -167,6 +168,7 @@ void buildSandbox(Engine& engine) {
     cameraObject.addComponent<SandboxCamera>();
 
     engine.createObject("InputManager").addComponent<InputManager>();
+    engine.instantiate(kCombatAudioTemplate);
     // Screen-left is world +x: the player starts on the left, the opponent on the right.
     GameObject* player = engine.instantiate(kPlayerFighterTemplate, Vec3{2.0f, 0, 0}, Quat{});
     GameObject* enemy = engine.instantiate(kEnemyFighterTemplate, Vec3{-2.0f, 0, 0},

@@ -6,10 +6,14 @@
 
 #include "content/scenes/showcase_fighter.h"
 #include "content/templates/arena_props.h"
+#include "content/templates/combat_audio.h"
 #include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
+#include "content/templates/fighter_data.h"
 #include "content/templates/stand_in_attacks.h"
 #include "content/templates/touch_screen_controls.h"
+#include "game/combat/enemy/enemy_ai.h"
+#include "game/combat/units/fighter_moves.h"
 #include "game/combat/units/health_system.h"
 #include "game/combat/units/player_combat.h"
 #include "game/combat/units/player_movement.h"
@@ -38,6 +42,21 @@ void addPlayerLogic(GameObject& root, const BuiltRig& rig) {
   giveStandInAttacks(combat);
 }
 
+/// The build's own moves from its data file, over the stand-in attacks. A build of the other
+/// side (tests build every build on both) keeps the stand-ins.
+void applyOwnMoves(Engine& engine, GameObject& root, std::string_view buildName, bool player) {
+  const FighterMoves* moves = fighterMovesFor(engine, contentFolder(), buildName);
+  auto* health = root.getComponent<HealthSystem>();
+  if (!moves || !health) return;
+  if (player && moves->fighter) {
+    auto* combat = root.getComponent<PlayerCombat>();
+    auto* movement = root.getComponent<PlayerMovement>();
+    if (combat && movement) applyPlayerMoves(*moves->fighter, *combat, *movement, *health);
+  } else if (!player && moves->opponent) {
+    if (auto* ai = root.getComponent<EnemyAI>()) applyOpponentMoves(*moves->opponent, *ai, *health);
+  }
+}
+
 }  // namespace
 
 GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buildName) {
@@ -64,6 +83,7 @@ GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buil
     bridge.DustEffectLand = "DustEffect";
     bridge.DustEffectJump = "DustEffect";
     if (!player) addEnemyAI(root, bridge);
+    applyOwnMoves(engine, root, buildName, player);
 
     root.setLayerRecursively(player ? Layers::Player : Layers::Enemy);
     return root;
@@ -73,6 +93,7 @@ GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buil
 void registerCombatTemplates(Engine& engine) {
   registerEffectTemplates(engine);
   registerArenaProps(engine);
+  registerCombatAudio(engine);
   engine.registerTemplate(std::string(kPlayerFighterTemplate), [](Engine& e) -> GameObject& {
     if (GameObject* f = buildFighter(e, FighterSide::Player, "Kai")) return *f;
     return e.createObject("Player");  // no animation content: an empty stand-in, already logged
