@@ -35,8 +35,10 @@ const Entry kTable[] = {
 };
 
 // The arena's objects name their clips directly.
-const char* const kClipNames[] = {"crate_break", "pot_break", "wood_snap", "torch_out", "pickup", "heal",
-                                  "whoosh_1",    "whoosh_2",  "block",     "drop"};
+const char* const kClipNames[] = {"crate_break", "pot_break",  "wood_snap",   "torch_out",   "pickup",
+                                  "heal",        "whoosh_1",   "whoosh_2",    "block",       "drop",
+                                  "punch_hit_1", "punch_hit_2", "kick_hit_1", "kick_hit_2", "ground_hit",
+                                  "jump",        "footstep_1", "footstep_2", "death"};
 
 }  // namespace
 

@@ -18,7 +18,7 @@ class CombatBot : public qv::Component {
   float attackRange = 1.25f;
   float depthTolerance = 0.3f;
   /// Chance to block an attack the opponent starts within reach.
-  float blockChance = 0.4f;
+  float blockChance = 0.25f;
   /// Chance per second, at middle distance, to try a jump kick.
   float jumpKickRate = 0.35f;
   /// Frames between presses of a chain (the combo window is wider).
@@ -26,8 +26,8 @@ class CombatBot : public qv::Component {
   /// Hit points below which a nearby health pickup is worth a detour.
   float lowHealth = 0.5f;
   /// Presses in one burst of attacks, and the frames of rest after it (a human breathes).
-  int burstMin = 2, burstMax = 4;
-  int restMin = 30, restMax = 100;
+  int burstMin = 1, burstMax = 3;
+  int restMin = 50, restMax = 150;
 
   std::string typeName() const override { return "CombatBot"; }
 
