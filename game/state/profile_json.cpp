@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <nlohmann/json.hpp>
 
+#include "platform/json.h"
+
 namespace Wux {
 namespace {
 
@@ -94,30 +96,20 @@ PlayerInfoMap playerMap(const Json& j, const std::string& what) {
   return map;
 }
 
-// Parses JSON, refusing an object that names a key twice (the library would keep one silently).
+// Parses JSON, refusing an object that names a key twice (the library would keep one silently)
+// and nesting far deeper than a profile's, which would take the parser's stack with it.
+constexpr int kMaxDepth = 32;
 Json parseStrict(std::string_view text) {
-  std::vector<std::set<std::string>> keys;
-  std::string duplicate;
-  auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) keys.emplace_back();
-    if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-    if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
-        duplicate.empty())
-      duplicate = parsed.get<std::string>();
-    return true;
-  };
-  Json j;
-  try {
-    j = Json::parse(text.begin(), text.end(), callback);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
-    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-      what = what.substr(close + 2);
-    reject("not JSON: " + what);
+  qv::JsonFault fault;
+  std::optional<Json> j = qv::parseStrictJson(text, kMaxDepth, fault);
+  switch (fault.kind) {
+    case qv::JsonFault::Kind::None: break;
+    case qv::JsonFault::Kind::Syntax: reject("not JSON: " + fault.detail);
+    case qv::JsonFault::Kind::TooDeep: reject("not JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    case qv::JsonFault::Kind::DuplicateKey:
+      reject("the JSON names the key \"" + fault.detail + "\" twice in one object");
   }
-  if (!duplicate.empty()) reject("the JSON names the key \"" + duplicate + "\" twice in one object");
-  return j;
+  return std::move(*j);
 }
 
 // --- Graph dump ----------------------------------------------------------------------------------

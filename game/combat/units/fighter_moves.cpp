@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+
+#include "platform/json.h"
 #include <sstream>
 
 namespace {
@@ -34,38 +36,18 @@ std::string show(double v) {
   return s.str();
 }
 
-struct TooDeep {};
-
-/// Parses with a nesting limit and refuses a key named twice in one object (the library would
-/// keep one of them silently).
+/// Parses a moves file: JSON nested at most kMaxDepth deep, no key named twice in one object
+/// (the library would keep one of them silently).
 Json parseText(std::string_view text) {
-  std::vector<std::set<std::string>> keys;
-  std::string duplicate;
-  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
-      if (depth >= kMaxDepth) throw TooDeep{};
-    }
-    if (event == Json::parse_event_t::object_start) keys.emplace_back();
-    if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-    if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
-        duplicate.empty())
-      duplicate = parsed.get<std::string>();
-    return true;
-  };
-  Json j;
-  try {
-    j = Json::parse(text.begin(), text.end(), callback);
-  } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." -> "parse error at ..."
-    std::string what = e.what();
-    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-      what = what.substr(close + 2);
-    fail("not JSON: " + what);
-  } catch (const TooDeep&) {
-    fail("not JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  qv::JsonFault fault;
+  std::optional<Json> j = qv::parseStrictJson(text, kMaxDepth, fault);
+  switch (fault.kind) {
+    case qv::JsonFault::Kind::None: break;
+    case qv::JsonFault::Kind::Syntax: fail("not JSON: " + fault.detail);
+    case qv::JsonFault::Kind::TooDeep: fail("not JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    case qv::JsonFault::Kind::DuplicateKey: fail("names the key \"" + fault.detail + "\" twice in one object");
   }
-  if (!duplicate.empty()) fail("names the key \"" + duplicate + "\" twice in one object");
-  return j;
+  return std::move(*j);
 }
 
 std::optional<std::string> readFile(const std::string& path) {

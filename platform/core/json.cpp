@@ -1,0 +1,52 @@
+#include "platform/json.h"
+
+#include <set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace qv {
+namespace {
+
+struct TooDeep {};
+
+}  // namespace
+
+std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int maxDepth, JsonFault& fault) {
+  using Json = nlohmann::ordered_json;
+  fault = {};
+  std::vector<std::set<std::string>> keys;
+  std::string duplicate;
+  auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= maxDepth)
+      throw TooDeep{};
+    if (event == Json::parse_event_t::object_start) keys.emplace_back();
+    if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+    if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
+        duplicate.empty())
+      duplicate = parsed.get<std::string>();
+    return true;
+  };
+  Json j;
+  try {
+    j = Json::parse(text.begin(), text.end(), callback);
+  } catch (const Json::parse_error& e) {
+    // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." -> "parse error at ..."
+    std::string what = e.what();
+    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+      what = what.substr(close + 2);
+    fault = {JsonFault::Kind::Syntax, what};
+    return std::nullopt;
+  } catch (const TooDeep&) {
+    fault = {JsonFault::Kind::TooDeep, {}};
+    return std::nullopt;
+  }
+  if (!duplicate.empty()) {
+    fault = {JsonFault::Kind::DuplicateKey, duplicate};
+    return std::nullopt;
+  }
+  return j;
+}
+
+}  // namespace qv
