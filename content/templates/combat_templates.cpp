@@ -59,7 +59,7 @@ void applyOwnMoves(Engine& engine, GameObject& root, std::string_view buildName,
 
 }  // namespace
 
-GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buildName) {
+GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buildName, FighterMovesSource moves) {
   auto content = FighterAnimation::load(engine, contentFolder());
   if (!content) return nullptr;
   const bool player = side == FighterSide::Player;
@@ -83,7 +83,7 @@ GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buil
     bridge.DustEffectLand = "DustEffect";
     bridge.DustEffectJump = "DustEffect";
     if (!player) addEnemyAI(root, bridge);
-    applyOwnMoves(engine, root, buildName, player);
+    if (moves == FighterMovesSource::OwnData) applyOwnMoves(engine, root, buildName, player);
 
     root.setLayerRecursively(player ? Layers::Player : Layers::Enemy);
     return root;

@@ -1,5 +1,6 @@
 #include "content/templates/fighter_data.h"
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +32,10 @@ const FighterMoves* fighterMovesFor(Engine& engine, const std::string& contentFo
       logError("Fighter moves could not be read: " + error);
     engine.resources().add("FighterMoves", library);
   }
-  auto it = library->byBuild.find(build);
+  // Builds are named "Kai" in code and "kai" on disk.
+  std::string key(build);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto it = library->byBuild.find(key);
   return it == library->byBuild.end() ? nullptr : &it->second;
 }
 

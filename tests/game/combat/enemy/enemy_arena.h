@@ -77,7 +77,7 @@ class EnemyArena : public EngineTest {
   /// The opponent as the game builds it, at `position`, with its values as configured (no
   /// random scaling); it starts with the next frame.
   EnemyAI& enemy(Vec3 position = {}) {
-    GameObject* e = content::buildFighter(engine, content::FighterSide::Enemy, "Ronin");
+    GameObject* e = content::buildFighter(engine, content::FighterSide::Enemy, "Ronin", content::FighterMovesSource::BuiltIn);
     e->transform().localPosition = position;
     auto* ai = e->getComponent<EnemyAI>();
     ai->randomizeValues = false;

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "content/templates/combat_templates.h"
+#include "game/combat/enemy/enemy_ai.h"
+#include "game/combat/units/player_combat.h"
+#include "game/combat/units/player_movement.h"
 #include "game/combat/units/health_system.h"
 #include "game/combat/units/unit_animator.h"
 #include "game/combat/units/unit_state.h"
@@ -125,6 +128,45 @@ TEST_F(UnitsFighterTemplates, EveryBuildOnEitherSideHasAReceiverForEveryEventOfI
       engine.destroy(*f);
       frames(1);
     }
+}
+
+// Each build takes its own moves from its data file; a build on the other side, or one built
+// with the built-in moves, keeps the small built-in set.
+TEST_F(UnitsFighterTemplates, FightersTakeTheirOwnMovesFromTheirDataFiles) {
+  struct Case {
+    const char* build;
+    content::FighterSide side;
+    content::FighterMovesSource source;
+    int maxHp;
+  };
+  // The values of content/fighters/bo.json, kai.json and grandmaster.json.
+  for (const Case& c : {Case{"Bo", content::FighterSide::Player, content::FighterMovesSource::OwnData, 120},
+                        Case{"Kai", content::FighterSide::Player, content::FighterMovesSource::OwnData, 100},
+                        Case{"Kai", content::FighterSide::Player, content::FighterMovesSource::BuiltIn, 20},
+                        Case{"Grandmaster", content::FighterSide::Enemy, content::FighterMovesSource::OwnData, 150},
+                        Case{"Kai", content::FighterSide::Enemy, content::FighterMovesSource::OwnData, 20}}) {
+    SCOPED_TRACE(c.build);
+    LogCapture logs;
+    GameObject* f = content::buildFighter(engine, c.side, c.build, c.source);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getComponent<HealthSystem>()->MaxHp, c.maxHp);
+    EXPECT_EQ(f->getComponent<HealthSystem>()->CurrentHp, c.maxHp);
+    if (auto* combat = f->getComponent<PlayerCombat>()) {
+      EXPECT_FALSE(combat->PunchCombo.empty());
+      if (std::string_view(c.build) == "Bo") {
+        EXPECT_EQ(combat->PunchCombo.front().animTrigger, "HeavyPunch");
+      }
+    }
+    if (auto* ai = f->getComponent<EnemyAI>()) {
+      EXPECT_FALSE(ai->AttackList.empty());
+      if (std::string_view(c.build) == "Grandmaster") {
+        EXPECT_LT(ai->attackInterval, 0.5f);
+      }
+    }
+    EXPECT_EQ(logs.count(LogLevel::Error), 0u);
+    engine.destroy(*f);
+    frames(1);
+  }
 }
 
 }  // namespace

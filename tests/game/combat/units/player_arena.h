@@ -46,7 +46,7 @@ class PlayerArena : public EngineTest {
       floor.addComponent<BoxCollider>().size = {60, 1, 20};
       return floor;
     });
-    player = content::buildFighter(engine, content::FighterSide::Player, "Kai");
+    player = content::buildFighter(engine, content::FighterSide::Player, "Kai", content::FighterMovesSource::BuiltIn);
     enemy = addEnemy("Enemy", {-1, 0, 0});
     // Standing on the floor, and past the first hit threshold of the game's clock.
     frames(30);
