@@ -157,6 +157,11 @@ void place(Engine& engine, std::string_view templateName, Vec3 at) {
 
 void buildSandbox(Engine& engine) {
   buildArena(engine, kArena);
+  // Pickups (on "Default") lie in the fighters' way: they pass through each other, so a fighter
+  // walks onto a pickup instead of pushing it along.
+  PhysicsWorld& world = PhysicsWorld::of(engine);
+  world.setLayerCollision(Layers::Default, Layers::Player, false);
+  world.setLayerCollision(Layers::Default, Layers::Enemy, false);
   engine.build([&] {
     addArenaPhysics(engine);
 
