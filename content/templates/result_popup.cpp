@@ -10,7 +10,7 @@
 namespace qv::content {
 namespace {
 
-constexpr Vec2 kPanelSize{600, 400};
+constexpr Vec2 kPanelSize{600, 360};
 constexpr Vec2 kButtonSize{176, 68};
 
 GameObject& element(Engine& engine, Transform& parent, const std::string& name, Vec2 size, Vec2 position) {
@@ -85,7 +85,7 @@ Image& banner(Engine& engine, Transform& panel, const char* name, const char* te
 
 Button& button(Engine& engine, Transform& panel, const char* name, const char* text, std::string_view sprite,
                float x) {
-  GameObject& o = element(engine, panel, name, kButtonSize, {x, -kPanelSize.y / 2 + 70});
+  GameObject& o = element(engine, panel, name, kButtonSize, {x, -kPanelSize.y / 2 + 66});
   Image& image = plate(o, sprite, Color::hex(0x4a5a9a));
   auto& b = o.addComponent<Button>();
   b.targetGraphic = &image;
@@ -110,13 +110,13 @@ GameObject& buildResultPopup(Engine& engine, Transform* parent) {
     auto& popup = root.addComponent<Wux::WinLosePopUp>();
     popup.winImg = &banner(engine, panel.transform(), "WinBanner", "YOU WIN!", "button-primary", Color::white());
     popup.loseImg =
-        &banner(engine, panel.transform(), "LoseBanner", "YOU LOSE", "button-secondary", Color::hex(0xdb6a7a));
+        &banner(engine, panel.transform(), "LoseBanner", "YOU LOSE", "button-primary", Color(1, 0.42f, 0.62f));
     popup.tiedImg = &banner(engine, panel.transform(), "TiedBanner", "TIED", "button-secondary", Color::white());
 
     for (int i = 0; i < 3; ++i) {
       const float size = i == 1 ? 104.0f : 84.0f;  // the middle star stands out
       GameObject& star = element(engine, panel.transform(), "Star" + std::to_string(i + 1), {size, size},
-                                 {static_cast<float>(i - 1) * 120.0f, i == 1 ? 46.0f : 30.0f});
+                                 {static_cast<float>(i - 1) * 120.0f, i == 1 ? 36.0f : 20.0f});
       auto& image = star.addComponent<Image>();
       image.preserveAspect = true;
       image.raycastTarget = false;
