@@ -151,5 +151,14 @@ TEST_F(ResultPopup, FindsItsButtonsByNameWhenNotWired) {
   EXPECT_FALSE(bare->reMatchBtn->gameObject().activeSelf());
 }
 
+TEST_F(ResultPopup, ButtonsGivenAfterCreationAreWiredOnceWhenTheSceneStarts) {
+  GameObject& root = engine.createObject("Popup");
+  auto& late = root.addComponent<WinLosePopUp>();  // awake ran: nothing to find yet
+  auto& next = engine.createObject("Elsewhere").addComponent<Button>();
+  late.nextBtn = &next;
+  frames(1);
+  EXPECT_EQ(next.onClick.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qv::test
