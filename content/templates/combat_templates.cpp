@@ -6,6 +6,7 @@
 
 #include "content/scenes/showcase_fighter.h"
 #include "content/templates/arena_props.h"
+#include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
 #include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
@@ -104,6 +105,7 @@ void registerCombatTemplates(Engine& engine) {
   });
   engine.registerTemplate(std::string(kTouchScreenControlsTemplate),
                           [](Engine& e) -> GameObject& { return buildTouchScreenControls(e); });
+  registerBattleHUD(engine);
 }
 
 }  // namespace qv::content
