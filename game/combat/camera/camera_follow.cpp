@@ -6,7 +6,8 @@
 
 namespace {
 
-/// value below lo gives lo, else above hi gives hi: defined also when the limits cross.
+/// Below lo gives lo, else above hi gives hi: defined (unlike std::clamp) when a scene crosses
+/// the limits.
 float clampBetween(float value, float lo, float hi) {
   if (value < lo) return lo;
   if (value > hi) return hi;
