@@ -106,7 +106,7 @@ HealthBar& healthBar(Engine& engine, Transform& top, bool player) {
 void portrait(Engine& engine, Transform& top, bool player) {
   GameObject& o = uiObject(engine, player ? N::PlayerPortrait : N::EnemyPortrait, top);
   const float x = kBarInnerX + kBarWidth + 14 + kPortraitSize / 2;
-  rect(o).place({0.5f, 1}, {kPortraitSize, kPortraitSize}, {player ? -x : x, kBarY - 2});
+  rect(o).place({0.5f, 1}, {kPortraitSize, kPortraitSize}, {player ? -x : x, kBarY - 8}, Vec2{0.5f, 0.5f});
   auto& image = picture(o, player ? "portrait-fighter-1" : "portrait-opponent-1", player ? kPlayerSide : kEnemySide);
   if (player) o.addComponent<HUDPlayerPortrait>().playerPortrait = &image;
 }
@@ -141,14 +141,14 @@ void names(Engine& engine, Transform& top, HealthBar& enemyBar) {
 
 void clockAndPause(Engine& engine, Transform& top) {
   GameObject& plate = uiObject(engine, "ClockPlate", top);
-  rect(plate).place({0.5f, 1}, {96, 88}, {0, kBarY + 4});
+  rect(plate).place({0.5f, 1}, {96, 88}, {0, kBarY - 2}, Vec2{0.5f, 0.5f});
   picture(plate, "plate", Color(0, 0, 0, 0.55f), true).color = Color(1, 1, 1, 1);
   GameObject& clock = uiObject(engine, N::RoundClock, plate.transform());
   rect(clock).stretch();
   label(clock, 44, TextAnchor::MiddleCenter).text = "60";
 
   GameObject& pause = uiObject(engine, N::Pause, top);
-  rect(pause).place({0.5f, 1}, {56, 50}, {0, kBarY - 80});
+  rect(pause).place({0.5f, 1}, {56, 50}, {0, kBarY - 2 - 44 - 8});  // its top just under the clock
   picture(pause, "icon-pause", Color(0, 0, 0, 0.45f)).raycastTarget = true;
   pause.addComponent<Button>();
 }
