@@ -184,9 +184,10 @@ UIFader& faderObject(Engine& engine, Transform& root) {
   GameObject& o = uiObject(engine, N::Fader, root);
   rect(o).stretch();
   auto& image = o.addComponent<Image>();
-  image.color = Color(0, 0, 0, 0);
+  // The round opens covered: the input manager shows the touch controls on the first frame,
+  // and that fades the screen in.
+  image.color = Color::black();
   image.raycastTarget = false;
-  image.setEnabled(false);  // clear until a fade shows it
   auto& fader = o.addComponent<UIFader>();
   fader.img = &image;
   return fader;

@@ -31,7 +31,8 @@ inline constexpr std::string_view Fader = "Fader";                // full-screen
 }  // namespace BattleHUDNames
 
 /// Builds the battle's screen: a canvas stretched over the screen with its UIManager; the
-/// screens "TouchScreenControls" (shown) and "GameOver" (hidden).
+/// screens "TouchScreenControls" (shown) and "GameOver" (hidden). It opens covered by the
+/// fader, which the first ShowMenu (the input manager's, for the touch controls) fades away.
 GameObject& buildBattleHUD(Engine& engine);
 
 /// Registers the template "BattleHUD".

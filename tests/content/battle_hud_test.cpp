@@ -122,24 +122,30 @@ TEST_F(BattleHUD, ItsManagerSwitchesTheControlsAndTheGameOverScreenAndFadesOnTop
   ASSERT_TRUE(manager->UI_fader);
   Transform& root = hud->transform();
   EXPECT_EQ(&manager->UI_fader->transform(), root.child(root.childCount() - 1));  // drawn over everything
-  GameObject& over = named(N::Fader);  // any object: GameOver is inactive, so find() cannot see it
-  (void)over;
   GameObject& gameOver = root.find(N::GameOver)->gameObject();
   EXPECT_FALSE(gameOver.activeSelf());
   EXPECT_EQ(gameOver.getComponent<GameOverScrn>()->fader.get(), manager->UI_fader.get());
 
-  // The input manager shows the touch controls through this manager when the fight starts.
+  // The screen opens covered; the input manager shows the touch controls through this
+  // manager when the fight starts, and that fades the screen in.
+  Image* cover = manager->UI_fader->img.get();
+  EXPECT_TRUE(cover->enabled());
+  EXPECT_FLOAT_EQ(cover->color.a, 1);
   GameObject& controls = root.find(InputManager::kTouchScreenControls)->gameObject();
   controls.setActive(false);
   engine.build([&] { engine.createObject("Input").addComponent<InputManager>(); });
   frames(1);
   EXPECT_TRUE(controls.activeSelf());
+  frames(90);
+  EXPECT_FALSE(cover->enabled());
 
   manager->ShowMenu(std::string(N::GameOver));
   EXPECT_TRUE(gameOver.activeSelf());
   EXPECT_FALSE(controls.activeSelf());
-  frames(90);  // the fade-in has run out: nothing covers the screen
-  EXPECT_FALSE(manager->UI_fader->img->enabled());
+  frames(30);
+  EXPECT_TRUE(cover->enabled());  // each screen shown fades in again, after a short delay
+  frames(60);
+  EXPECT_FALSE(cover->enabled());
 }
 
 }  // namespace
