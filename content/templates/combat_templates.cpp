@@ -6,6 +6,7 @@
 
 #include "content/scenes/showcase_fighter.h"
 #include "content/templates/arena_props.h"
+#include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
 #include "content/templates/pause_overlay.h"
 #include "content/templates/enemy_fighter.h"
@@ -110,6 +111,7 @@ void registerCombatTemplates(Engine& engine) {
                           [](Engine& e) -> GameObject& { return buildTouchScreenControls(e); });
   registerRosterTemplates(engine);
   registerResultPopup(engine);
+  registerBattleHUD(engine);
 }
 
 }  // namespace qv::content
