@@ -32,6 +32,7 @@ const Entry kTable[] = {
     {"Drop", {"drop"}, 0.8f, 0.1f},
     {"EnemyDeath", {"death"}, 1.0f, kNoLimit},
     {"PlayerDeath", {"death"}, 1.0f, kNoLimit},
+    {"Music", {"music_battle"}, 0.6f, kNoLimit},  // the level's music
 };
 
 // The arena's objects name their clips directly.

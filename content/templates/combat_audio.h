@@ -8,9 +8,9 @@
 
 namespace qv::content {
 
-inline constexpr std::string_view kCombatAudioTemplate = "CombatAudio";
+inline constexpr std::string_view kCombatAudioTemplate = "AudioPlayer";
 
-/// Registers "CombatAudio": an object with the audio player and its table.
+/// Registers "AudioPlayer": an object with the audio player and its table.
 void registerCombatAudio(Engine& engine);
 
 }  // namespace qv::content
