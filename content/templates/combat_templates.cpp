@@ -10,6 +10,8 @@
 #include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
 #include "content/templates/fighter_data.h"
+#include "content/templates/result_popup.h"
+#include "content/templates/roster_templates.h"
 #include "content/templates/stand_in_attacks.h"
 #include "content/templates/touch_screen_controls.h"
 #include "game/combat/enemy/enemy_ai.h"
@@ -104,6 +106,8 @@ void registerCombatTemplates(Engine& engine) {
   });
   engine.registerTemplate(std::string(kTouchScreenControlsTemplate),
                           [](Engine& e) -> GameObject& { return buildTouchScreenControls(e); });
+  registerRosterTemplates(engine);
+  registerResultPopup(engine);
 }
 
 }  // namespace qv::content

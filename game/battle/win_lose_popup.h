@@ -27,6 +27,8 @@ class WinLosePopUp : public qv::Component {
   static constexpr const char* kNextButton = "Next";
   static constexpr const char* kShareButton = "Share";
   static constexpr const char* kRematchButton = "Rematch";
+  static constexpr const char* kStarFilled = "star-fill";
+  static constexpr const char* kStarEmpty = "star-empty";
 
   /// The banners; each may carry an animator with the state "result".
   qv::Handle<qv::Image> winImg;

@@ -1,0 +1,140 @@
+#include "content/templates/result_popup.h"
+
+#include <memory>
+#include <string>
+
+#include "game/battle/win_lose_popup.h"
+#include "platform/animation.h"
+#include "platform/ui.h"
+
+namespace qv::content {
+namespace {
+
+constexpr Vec2 kPanelSize{600, 360};
+constexpr Vec2 kButtonSize{176, 68};
+
+GameObject& element(Engine& engine, Transform& parent, const std::string& name, Vec2 size, Vec2 position) {
+  GameObject& o = engine.createObject(name, &parent);
+  o.setLayer(Layers::UI);
+  o.addComponent<RectTransform>().place({0.5f, 0.5f}, size, position);
+  return o;
+}
+
+/// A sliced image of the named sprite, or a plain plate of `fallback` when it is not loaded.
+Image& plate(GameObject& o, std::string_view sprite, Color fallback) {
+  auto& image = o.addComponent<Image>();
+  if (o.engine().resources().has<Sprite>(sprite)) {
+    image.setSprite(sprite);
+    image.type = Image::Type::Sliced;
+  } else {
+    image.color = fallback;
+  }
+  return image;
+}
+
+Text& label(Engine& engine, Transform& parent, const std::string& text, float size) {
+  GameObject& o = engine.createObject("Label", &parent);
+  o.setLayer(Layers::UI);
+  o.addComponent<RectTransform>().stretch();
+  auto& t = o.addComponent<Text>();
+  t.text = text;
+  t.fontSize = size;
+  t.bold = true;
+  t.wrap = false;
+  t.color = Color::white();
+  t.outlineColor = Color(0.14f, 0.09f, 0.2f, 0.9f);
+  t.outlineWidth = 3;
+  t.raycastTarget = false;
+  return t;
+}
+
+/// The banners' "result" state: a pop from small to a little over full size, then settling.
+std::shared_ptr<const AnimatorController> bannerController() {
+  auto pop = std::make_shared<AnimationClip>();
+  pop->name = "result";
+  pop->length = 0.45f;
+  BoneTrack track;
+  track.bone = ".";
+  track.interpolation = Interpolation::Smooth;
+  track.scales = {{0, Vec3(0.2f, 0.2f, 1)}, {0.65f, Vec3(1.12f, 1.12f, 1)}, {1, Vec3::one()}};
+  pop->tracks.push_back(std::move(track));
+
+  auto controller = std::make_shared<AnimatorController>();
+  controller->name = "ResultBanner";
+  AnimatorState idle;
+  idle.name = "idle";
+  idle.loop = true;
+  AnimatorState result;
+  result.name = "result";
+  result.clip = pop;
+  controller->states = {idle, result};
+  controller->defaultState = 0;
+  controller->finish();
+  return controller;
+}
+
+Image& banner(Engine& engine, Transform& panel, const char* name, const char* text, std::string_view sprite,
+              Color tint) {
+  GameObject& o = element(engine, panel, name, {460, 104}, {0, kPanelSize.y / 2});
+  Image& image = plate(o, sprite, tint);
+  if (image.sprite) image.color = tint;
+  label(engine, o.transform(), text, 54);
+  o.addComponent<Animator>().setController(bannerController());
+  return image;
+}
+
+Button& button(Engine& engine, Transform& panel, const char* name, const char* text, std::string_view sprite,
+               float x) {
+  GameObject& o = element(engine, panel, name, kButtonSize, {x, -kPanelSize.y / 2 + 66});
+  Image& image = plate(o, sprite, Color::hex(0x4a5a9a));
+  auto& b = o.addComponent<Button>();
+  b.targetGraphic = &image;
+  label(engine, o.transform(), text, 26);
+  return b;
+}
+
+}  // namespace
+
+GameObject& buildResultPopup(Engine& engine, Transform* parent) {
+  return engine.build([&]() -> GameObject& {
+    GameObject& root = engine.createObject(std::string(kWinLosePopUpTemplate), parent);
+    root.setLayer(Layers::UI);
+    root.addComponent<Canvas>().sortOrder = 50;
+    root.addComponent<RectTransform>().stretch();
+    // The shade over the fight also keeps touches from reaching the controls below.
+    root.addComponent<Image>().color = Color(0.06f, 0.04f, 0.1f, 0.6f);
+
+    GameObject& panel = element(engine, root.transform(), "Panel", kPanelSize, {0, -20});
+    plate(panel, "panel", Color::hex(0x1b1f3b, 0.95f));
+
+    auto& popup = root.addComponent<Wux::WinLosePopUp>();
+    popup.winImg = &banner(engine, panel.transform(), "WinBanner", "YOU WIN!", "button-primary", Color::white());
+    popup.loseImg =
+        &banner(engine, panel.transform(), "LoseBanner", "YOU LOSE", "button-primary", Color(1, 0.42f, 0.62f));
+    popup.tiedImg = &banner(engine, panel.transform(), "TiedBanner", "TIED", "button-secondary", Color::white());
+
+    for (int i = 0; i < 3; ++i) {
+      const float size = i == 1 ? 104.0f : 84.0f;  // the middle star stands out
+      GameObject& star = element(engine, panel.transform(), "Star" + std::to_string(i + 1), {size, size},
+                                 {static_cast<float>(i - 1) * 120.0f, i == 1 ? 36.0f : 20.0f});
+      auto& image = star.addComponent<Image>();
+      image.preserveAspect = true;
+      image.raycastTarget = false;
+      popup.stars.push_back(&image);
+    }
+
+    popup.nextBtn = &button(engine, panel.transform(), Wux::WinLosePopUp::kNextButton, "NEXT", "button-primary", 190);
+    popup.shareBtn =
+        &button(engine, panel.transform(), Wux::WinLosePopUp::kShareButton, "SHARE", "button-secondary", 0);
+    popup.reMatchBtn =
+        &button(engine, panel.transform(), Wux::WinLosePopUp::kRematchButton, "REMATCH", "button-secondary", -190);
+    return root;
+  });
+}
+
+void registerResultPopup(Engine& engine) {
+  engine.registerTemplate(std::string(kWinLosePopUpTemplate),
+                          [](Engine& e) -> GameObject& { return buildResultPopup(e); });
+}
+
+}  // namespace qv::content
