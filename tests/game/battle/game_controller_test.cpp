@@ -240,6 +240,20 @@ TEST_F(GameControllerTest, ADeathAfterTheTimeUpDoesNotCountForTheTiedRound) {
   EXPECT_EQ(score(), "0:0");
 }
 
+TEST_F(GameControllerTest, ADeathDuringTheCountdownEndsTheRoundWithoutStartingTheFight) {
+  loadBattle();
+  ASSERT_TRUE(runGame(1));
+  controller().onEnemyDead(&enemyObject());
+  ASSERT_TRUE(runGame(GameController::kSlowMotionSeconds + 0.05));
+  EXPECT_FALSE(controller().enemy->enableAI);
+  EXPECT_TRUE(timer().stop);
+  EXPECT_FALSE(controlsOn());
+  EXPECT_EQ(score(), "1:0");
+  ASSERT_TRUE(runGame(GameController::kBetweenRoundsSeconds + 0.1));
+  frames(2);
+  EXPECT_EQ(bm().round, 2);
+}
+
 TEST_F(GameControllerTest, BothFightersFallingInOneExchangeEndTheRoundOnce) {
   loadBattle();
   toFight();
