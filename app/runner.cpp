@@ -32,6 +32,7 @@
 #include "platform/headless/analytics_recorder.h"
 #include "platform/headless/native_recorder.h"
 #include "platform/headless/script_input.h"
+#include "platform/headless/tap_script.h"
 #include "platform/engine.h"
 #include "platform/kvstore.h"
 #include "platform/script.h"
@@ -167,6 +168,7 @@ int runGame(const Options& options) {
   // The UI builds its draw list at the render step, before the window draws it.
   UiSystem ui(engine);
   engine.addSystem(ui, SystemPriority::UI);
+  registerTapScript(script, ui);
   if (options.headless) {
     addSpriteFiles(engine.resources(), contentDir() + "/sprites");
     installRecordingAlert();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/physics.h"
 #include "platform/render.h"
 
 namespace qv::content {
@@ -193,6 +194,21 @@ GameObject& buildArena(Engine& engine, ArenaSize size) {
     buildBackdrop(b);
     return root;
   });
+}
+
+void addArenaPhysics(Engine& engine, ArenaSize size) {
+  auto block = [&](const char* name, Vec3 centre, Vec3 extent) {
+    GameObject& o = engine.createObject(name);
+    o.setLayer(Layers::Environment);
+    o.transform().localPosition = centre;
+    o.addComponent<BoxCollider>().size = extent;
+  };
+  const float L = size.halfLength, D = size.halfDepth;
+  block("Floor", {0, -0.5f, 0}, {2 * L + 2, 1, 2 * D + 2});
+  block("WallLeft", {L + 0.5f, 1.5f, 0}, {1, 3, 2 * D + 2});
+  block("WallRight", {-L - 0.5f, 1.5f, 0}, {1, 3, 2 * D + 2});
+  block("WallBack", {0, 1.5f, -D - 0.5f}, {2 * L + 2, 3, 1});
+  block("WallFront", {0, 1.5f, D + 0.5f}, {2 * L + 2, 3, 1});
 }
 
 }  // namespace qv::content

@@ -16,4 +16,8 @@ struct ArenaSize {
 /// "Environment") and returns it.
 GameObject& buildArena(Engine& engine, ArenaSize size = {});
 
+/// The floor the fighters stand on and invisible walls around it (layer "Environment"), for the
+/// scenes where they fight.
+void addArenaPhysics(Engine& engine, ArenaSize size = {});
+
 }  // namespace qv::content

@@ -135,30 +135,19 @@ Image& bar(Engine& engine, Transform& parent, const char* name, Vec2 anchor, Vec
   return image;
 }
 
-/// Invisible walls and the floor the fighters stand on.
-void addArenaPhysics(Engine& engine) {
-  auto block = [&](const char* name, Vec3 centre, Vec3 size) {
-    GameObject& o = engine.createObject(name);
-    o.setLayer(Layers::Environment);
-    o.transform().localPosition = centre;
-    o.addComponent<BoxCollider>().size = size;
-  };
-  const float L = kArena.halfLength, D = kArena.halfDepth;
-  block("Floor", {0, -0.5f, 0}, {2 * L + 2, 1, 2 * D + 2});
-  block("WallLeft", {L + 0.5f, 1.5f, 0}, {1, 3, 2 * D + 2});
-  block("WallRight", {-L - 0.5f, 1.5f, 0}, {1, 3, 2 * D + 2});
-  block("WallBack", {0, 1.5f, -D - 0.5f}, {2 * L + 2, 3, 1});
-  block("WallFront", {0, 1.5f, D + 0.5f}, {2 * L + 2, 3, 1});
-}
-
 void place(Engine& engine, std::string_view templateName, Vec3 at) {
   if (engine.hasTemplate(templateName)) engine.instantiate(templateName, at, Quat{});
 }
 
 void buildSandbox(Engine& engine) {
   buildArena(engine, kArena);
+  // Pickups (on "Default") lie in the fighters' way: they pass through each other, so a fighter
+  // walks onto a pickup instead of pushing it along.
+  PhysicsWorld& world = PhysicsWorld::of(engine);
+  world.setLayerCollision(Layers::Default, Layers::Player, false);
+  world.setLayerCollision(Layers::Default, Layers::Enemy, false);
   engine.build([&] {
-    addArenaPhysics(engine);
+    addArenaPhysics(engine, kArena);
 
     GameObject& cameraObject = engine.createObject("Main Camera");
     cameraObject.setTag("MainCamera");

@@ -7,6 +7,7 @@
 #include "content/scenes/showcase_fighter.h"
 #include "content/templates/arena_props.h"
 #include "content/templates/combat_audio.h"
+#include "content/templates/pause_overlay.h"
 #include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
 #include "content/templates/fighter_data.h"
@@ -96,6 +97,7 @@ void registerCombatTemplates(Engine& engine) {
   registerEffectTemplates(engine);
   registerArenaProps(engine);
   registerCombatAudio(engine);
+  registerPauseOverlay(engine);
   engine.registerTemplate(std::string(kPlayerFighterTemplate), [](Engine& e) -> GameObject& {
     if (GameObject* f = buildFighter(e, FighterSide::Player, "Kai")) return *f;
     return e.createObject("Player");  // no animation content: an empty stand-in, already logged

@@ -56,18 +56,23 @@ void WinLosePopUp::findParts() {
 }
 
 void WinLosePopUp::wireButtons() {
-  if (wired_) return;
-  wired_ = true;
   qv::Handle<WinLosePopUp> self(this);
-  auto wire = [&](qv::Handle<qv::Button>& button, void (WinLosePopUp::*handler)()) {
-    if (!button) return;
+  auto wire = [&](qv::Handle<qv::Button>& button, qv::Handle<qv::Button>& wired, void (WinLosePopUp::*handler)()) {
+    if (!button || button == wired) return;
+    wired = button;
     button->onClick.add([self, handler] {
       if (WinLosePopUp* popup = self.get()) (popup->*handler)();
     });
   };
-  wire(nextBtn, &WinLosePopUp::onNextButton);
-  wire(shareBtn, &WinLosePopUp::onShareButton);
-  wire(reMatchBtn, &WinLosePopUp::ReMatchButtonClicked);
+  wire(nextBtn, wiredNext_, &WinLosePopUp::onNextButton);
+  wire(shareBtn, wiredShare_, &WinLosePopUp::onShareButton);
+  wire(reMatchBtn, wiredRematch_, &WinLosePopUp::ReMatchButtonClicked);
+}
+
+void WinLosePopUp::start() {
+  // Fields set after creation (outside a build) are looked up and wired here.
+  findParts();
+  wireButtons();
 }
 
 void WinLosePopUp::Show(BattleResult result) {

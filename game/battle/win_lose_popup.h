@@ -63,6 +63,7 @@ class WinLosePopUp : public qv::Component {
 
  protected:
   void awake() override;
+  void start() override;
   void onDestroy() override;
 
  private:
@@ -73,7 +74,8 @@ class WinLosePopUp : public qv::Component {
   void photoTaken(const std::string& path);
 
   qv::Handle<PhotoCapture> capture_;
-  bool wired_ = false;
+  // The buttons the handlers were added to, so that each is wired once.
+  qv::Handle<qv::Button> wiredNext_, wiredShare_, wiredRematch_;
 };
 
 }  // namespace Wux

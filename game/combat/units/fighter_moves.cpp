@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/json.h"
-#include <sstream>
 
 namespace {
 
@@ -98,7 +99,9 @@ struct Field {
 /// one, is a fault.
 void readObject(const Json& j, const std::string& path, const std::vector<Field>& fields) {
   if (!j.is_object()) fail((path.empty() ? "the file" : path) + " must be an object");
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return key == x.key; });
     if (f == fields.end()) fail(child(path, key) + " is not a known key");
     f->read(value, child(path, key));
