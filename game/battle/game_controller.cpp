@@ -16,6 +16,7 @@
 #include "game/services/vantro_ads_manager.h"
 #include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace Wux {
@@ -48,6 +49,14 @@ GameController::GameController() {
 }
 
 // Start ------------------------------------------------------------------------------------
+
+bool GameController::startedOnItsOwn() {
+  return GlobalPlayerData::Player1Prefab.get().empty() && GlobalPlayerData::EnemyPrefab.get().empty();
+}
+
+void GameController::awake() {
+  if (startedOnItsOwn()) GlobalPlayerData::isTraining = qv::Settings::global().get(kTrainingSetting, "false") == "true";
+}
 
 void GameController::start() {
   if (TImer* t = timer.get()) t->resetNStopTimer();

@@ -51,6 +51,8 @@ class GameController : public qv::Component {
   static constexpr double kButtonsDelaySeconds = 2.0;
   /// Hit points of both fighters in testing mode.
   static constexpr int kTestingHp = 5;
+  /// Whether a battle scene started on its own is training ("true" / "false").
+  static constexpr const char* kTrainingSetting = "game.training";
 
   // Scene references ---------------------------------------------------------------------
   qv::Handle<PlayerSpawnPoint> playerSelector;
@@ -109,12 +111,18 @@ class GameController : public qv::Component {
   /// A new battle against the same opponent from round 1.
   void ReMatch();
 
+  /// No pair was chosen on the main screen in this run (both templates of GlobalPlayerData
+  /// are unset): the scene was started on its own, and its fighters come from the scene.
+  static bool startedOnItsOwn();
+
   /// The round has ended (by a death or the clock); later deaths and time-ups are ignored.
   bool roundOver() const { return roundOver_; }
 
   std::string typeName() const override { return "GameController"; }
 
  protected:
+  /// A scene started on its own takes its training flag from the build setting.
+  void awake() override;
   void start() override;
   void onDestroy() override;
 

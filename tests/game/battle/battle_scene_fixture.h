@@ -103,7 +103,9 @@ class BattleSceneTest : public GameStateTest {
     GameObject& spawn = e.createObject("PlayerSpawnPoint");
     spawn.transform().localPosition = {-2, 0, 0};
     auto& spawnPoint = spawn.addComponent<PlayerSpawnPoint>();
-    spawnPoint.defaultPlayerPrefab = GlobalPlayerData::Player1Prefab;
+    // A scene started on its own names its fighter itself.
+    const std::string& chosen = GlobalPlayerData::Player1Prefab;
+    spawnPoint.defaultPlayerPrefab = chosen.empty() ? std::string(content::kPlayerFighterTemplate) : chosen;
     GameObject& loader = e.createObject("EnemyLoader");
     loader.transform().localPosition = {2, 0, 0};
     auto& enemyLoader = loader.addComponent<Wux::EnemyLoader>();

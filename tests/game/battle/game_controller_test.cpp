@@ -299,6 +299,25 @@ TEST_F(GameControllerTest, TrainingTakesNoDamageHidesTheClockAndRepeatsRoundsWit
   EXPECT_TRUE(alert.records().empty());
 }
 
+TEST_F(GameControllerTest, ABattleSceneStartedOnItsOwnTrainsAsTheBuildSettingSays) {
+  struct Case {
+    bool chosenOnTheMainScreen;
+    const char* setting;
+    bool training;
+  };
+  for (const Case& c : {Case{false, "true", true}, Case{false, "false", false}, Case{true, "true", false}}) {
+    SCOPED_TRACE(std::to_string(c.chosenOnTheMainScreen) + " " + c.setting);
+    Settings::global().set(GameController::kTrainingSetting, c.setting);
+    GlobalPlayerData::isTraining = false;
+    GlobalPlayerData::Player1Prefab = c.chosenOnTheMainScreen ? std::string(content::kPlayerFighterTemplate) : "";
+    GlobalPlayerData::EnemyPrefab = c.chosenOnTheMainScreen ? std::string(content::kEnemyFighterTemplate) : "";
+    loadBattle();
+    toFight();
+    EXPECT_EQ(GlobalPlayerData::isTraining.get(), c.training);
+    EXPECT_EQ(enemyHp().invulnerable, c.training);
+  }
+}
+
 TEST_F(GameControllerTest, TheRatePromptIsAskedForOnlyInRoundOneAfterAFirstWin) {
   struct Case {
     bool beatenBefore;
