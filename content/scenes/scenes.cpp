@@ -1,5 +1,6 @@
 #include "content/scenes/scenes.h"
 
+#include "content/scenes/battle_scene.h"
 #include "content/scenes/sandbox.h"
 #include "content/scenes/showcase.h"
 #include "content/templates/combat_templates.h"
@@ -7,11 +8,11 @@
 namespace qv::content {
 
 void registerAll(Engine& engine) {
-  // The main screen and the battle; their objects arrive with the menus and the battle flow.
+  // The main screen; its objects arrive with the menus.
   engine.registerScene("FL-MainScreen", [](Engine&) {});
-  engine.registerScene("Game", [](Engine&) {});
   registerShowcase(engine);
   registerSandbox(engine);
+  registerBattleScene(engine);
   registerCombatTemplates(engine);
 }
 

@@ -87,6 +87,8 @@ TEST(HeadlessRun, TracesSceneLoadsAndLogLinesAndFollowsTheScript) {
                          out);
   EXPECT_EQ(code, 0);
   auto events = lines(out);
+  // The scene loads and log lines; the battle's own lines are tested with the battle.
+  std::erase_if(events, [](const nlohmann::json& e) { return e["kind"] != "scene" && e["kind"] != "log"; });
   ASSERT_EQ(events.size(), 3u) << out;
   EXPECT_EQ(events[0], nlohmann::json({{"frame", 0}, {"kind", "scene"}, {"name", "FL-MainScreen"}}));
   EXPECT_EQ(events[1], nlohmann::json({{"frame", 2}, {"kind", "scene"}, {"name", "Game"}}));

@@ -1,0 +1,163 @@
+#include "content/scenes/battle_scene.h"
+
+#include <charconv>
+#include <string>
+
+#include "content/scenes/arena.h"
+#include "content/templates/battle_hud.h"
+#include "content/templates/combat_audio.h"
+#include "content/templates/pause_overlay.h"
+#include "content/templates/result_popup.h"
+#include "content/templates/roster_templates.h"
+#include "game/battle/enemy_loader.h"
+#include "game/battle/game_controller.h"
+#include "game/battle/game_state_controller.h"
+#include "game/battle/global_player_data.h"
+#include "game/battle/timer.h"
+#include "game/battle/win_lose_popup.h"
+#include "game/combat/camera/camera_follow.h"
+#include "game/combat/level/health_bar.h"
+#include "game/combat/level/hud_player_portrait.h"
+#include "game/combat/level/level_init.h"
+#include "game/combat/level/player_spawn_point.h"
+#include "game/combat/units/input_manager.h"
+#include "game/services/photo_capture.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace qv::content {
+namespace {
+
+constexpr ArenaSize kArena{};
+
+int settingId(std::string_view key) {
+  const std::string text = Settings::global().get(key, "1");
+  int id = 1;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  return ec == std::errc() && end == text.data() + text.size() ? id : 1;
+}
+
+/// A battle started here on its own (no pair chosen on the main screen in this run) fights the
+/// pair of the settings game.fighter and game.opponent.
+void chooseThePairWhenNoneWasChosen() {
+  if (!Wux::GlobalPlayerData::Player1Prefab.get().empty() || !Wux::GlobalPlayerData::EnemyPrefab.get().empty()) return;
+  Wux::GlobalPlayerData::Player1Prefab = fighterTemplateName(settingId("game.fighter"));
+  Wux::GlobalPlayerData::EnemyPrefab = opponentTemplateName(settingId("game.opponent"));
+}
+
+GameObject* byName(GameObject& root, std::string_view path) {
+  Transform* t = root.transform().find(path);
+  return t ? &t->gameObject() : nullptr;
+}
+
+template <class T>
+T* componentAt(GameObject& root, std::string_view path) {
+  GameObject* o = byName(root, path);
+  return o ? o->getComponent<T>() : nullptr;
+}
+
+void buildBattle(Engine& engine) {
+  chooseThePairWhenNoneWasChosen();
+  buildArena(engine, kArena);
+  PhysicsWorld& world = PhysicsWorld::of(engine);
+  world.setLayerCollision(Layers::Default, Layers::Player, false);
+  world.setLayerCollision(Layers::Default, Layers::Enemy, false);
+
+  engine.build([&] {
+    addArenaPhysics(engine, kArena);
+
+    GameObject& cameraObject = engine.createObject("Main Camera");
+    cameraObject.setTag("MainCamera");
+    auto& camera = cameraObject.addComponent<Camera>();
+    camera.fieldOfView = 38;
+    camera.background = Color::hex(0xe06a4a);
+    auto& follow = cameraObject.addComponent<CameraFollow>();
+    follow.distanceToTarget = 6.8f;
+    follow.heightOffset = 1.9f;
+    follow.viewAngle = 7;
+    follow.MinLeft = -(kArena.halfLength - 3.5f);
+    follow.MaxRight = kArena.halfLength - 3.5f;
+
+    engine.createObject("InputManager").addComponent<InputManager>();
+
+    GameObject& level = engine.createObject("LevelInit");
+    auto& init = level.addComponent<LevelInit>();
+    init.createAudioPlayer = true;
+    init.showMenuAtStart = "TouchScreenControls";
+
+    // Screen-left is world +x: the player enters on the left, the opponent on the right.
+    GameObject& spawnObject = engine.createObject("PlayerSpawnPoint");
+    spawnObject.transform().localPosition = {2.0f, 0, 0};
+    auto& spawn = spawnObject.addComponent<PlayerSpawnPoint>();
+    spawn.defaultPlayerPrefab = Wux::GlobalPlayerData::Player1Prefab.get();
+    GameObject& loaderObject = engine.createObject("EnemyLoader");
+    loaderObject.transform().localPosition = {-2.0f, 0, 0};
+    auto& loader = loaderObject.addComponent<Wux::EnemyLoader>();
+    loader.enemyPrefab = Wux::GlobalPlayerData::EnemyPrefab.get();
+
+    GameObject* hud = engine.instantiate(kBattleHUDTemplate);
+    GameObject* pause = engine.instantiate(kPauseOverlayTemplate);
+    GameObject* popup = engine.instantiate("WinLosePopUp");
+
+    GameObject& controllerObject = engine.createObject("GameController");
+    controllerObject.addComponent<AudioSource>();
+    auto& timer = controllerObject.addComponent<Wux::TImer>();
+    auto& controller = controllerObject.addComponent<Wux::GameController>();
+    auto& state = controllerObject.addComponent<Wux::GameStateController>();
+    controller.playerSelector = &spawn;
+    controller.enemySelector = &loader;
+    controller.timer = &timer;
+    controller.levelInitializer = &init;
+    state.timer = &timer;
+    timer.pauseAlert = pause;
+    if (popup) {
+      if (auto* p = popup->getComponent<Wux::WinLosePopUp>()) {
+        controller.popUp = p;
+        p->gameController = &controller;
+      }
+    }
+    if (hud) {
+      namespace N = BattleHUDNames;
+      timer.lblTimer = componentAt<Text>(*hud, "RoundClock");
+      controller.lblStart = componentAt<Text>(*hud, "CenterLabel");
+      controller.playerBar = componentAt<HealthBar>(*hud, N::PlayerBar);
+      controller.enemyBar = componentAt<HealthBar>(*hud, N::EnemyBar);
+      if (GameObject* controls = byName(*hud, "TouchScreenControls")) controller.uiLayer = controls->getComponent<Canvas>();
+      auto star = [&](const std::string& path) { return componentAt<Image>(*hud, path); };
+      controller.pStar1 = star("PlayerStars/PlayerStar1");
+      controller.pStar2 = star("PlayerStars/PlayerStar2");
+      controller.pStar3 = star("PlayerStars/PlayerStar3");
+      controller.eStar1 = star("EnemyStars/EnemyStar1");
+      controller.eStar2 = star("EnemyStars/EnemyStar2");
+      controller.eStar3 = star("EnemyStars/EnemyStar3");
+      if (auto* portrait = componentAt<HUDPlayerPortrait>(*hud, N::PlayerPortrait))
+        portrait->PlayerHUDPortrait = "portrait-fighter-" + std::to_string(settingId("game.fighter"));
+      if (auto* button = componentAt<Button>(*hud, N::Pause)) {
+        Handle<Wux::GameStateController> s(state);
+        button->onClick.add([s] {
+          if (s) s->pauseOrResumeGame();
+        });
+      }
+    }
+    if (pause) {
+      Handle<Wux::GameStateController> s(state);
+      if (auto* resume = componentAt<Button>(*pause, "Panel/" + std::string(kResumeButton)))
+        resume->onClick.add([s] {
+          if (s) s->pauseOrResumeGame();
+        });
+      if (auto* home = componentAt<Button>(*pause, "Panel/" + std::string(kHomeButton)))
+        home->onClick.add([s] {
+          if (s) s->showMainMenu();
+        });
+    }
+    engine.createObject("PhotoCapture").addComponent<Wux::PhotoCapture>();
+  });
+}
+
+}  // namespace
+
+void registerBattleScene(Engine& engine) { engine.registerScene(kBattleScene, buildBattle); }
+
+}  // namespace qv::content
