@@ -47,9 +47,13 @@ void chooseThePairWhenNoneWasChosen() {
   Wux::GlobalPlayerData::EnemyPrefab = opponentTemplateName(settingId("game.opponent"));
 }
 
-GameObject* byName(GameObject& root, std::string_view path) {
-  Transform* t = root.transform().find(path);
-  return t ? &t->gameObject() : nullptr;
+/// The first object of that name below `root`, at any depth (inactive ones too).
+GameObject* byName(GameObject& root, std::string_view name) {
+  for (Transform* child : root.transform().children()) {
+    if (child->gameObject().name() == name) return &child->gameObject();
+    if (GameObject* deeper = byName(child->gameObject(), name)) return deeper;
+  }
+  return nullptr;
 }
 
 template <class T>
@@ -74,11 +78,14 @@ void buildBattle(Engine& engine) {
     camera.fieldOfView = 38;
     camera.background = Color::hex(0xe06a4a);
     auto& follow = cameraObject.addComponent<CameraFollow>();
+    // The follow puts the camera at the player's height minus heightOffset, and tilts it down
+    // for a negative view angle.
     follow.distanceToTarget = 6.8f;
-    follow.heightOffset = 1.9f;
-    follow.viewAngle = 7;
-    follow.MinLeft = -(kArena.halfLength - 3.5f);
-    follow.MaxRight = kArena.halfLength - 3.5f;
+    follow.heightOffset = -1.9f;
+    follow.viewAngle = -12;
+    // Screen-left is world +x: the left limit is the greater x.
+    follow.MinLeft = kArena.halfLength - 3.5f;
+    follow.MaxRight = -(kArena.halfLength - 3.5f);
 
     engine.createObject("InputManager").addComponent<InputManager>();
 
@@ -125,13 +132,13 @@ void buildBattle(Engine& engine) {
       controller.playerBar = componentAt<HealthBar>(*hud, N::PlayerBar);
       controller.enemyBar = componentAt<HealthBar>(*hud, N::EnemyBar);
       if (GameObject* controls = byName(*hud, "TouchScreenControls")) controller.uiLayer = controls->getComponent<Canvas>();
-      auto star = [&](const std::string& path) { return componentAt<Image>(*hud, path); };
-      controller.pStar1 = star("PlayerStars/PlayerStar1");
-      controller.pStar2 = star("PlayerStars/PlayerStar2");
-      controller.pStar3 = star("PlayerStars/PlayerStar3");
-      controller.eStar1 = star("EnemyStars/EnemyStar1");
-      controller.eStar2 = star("EnemyStars/EnemyStar2");
-      controller.eStar3 = star("EnemyStars/EnemyStar3");
+      auto star = [&](const char* name) { return componentAt<Image>(*hud, name); };
+      controller.pStar1 = star("PlayerStar1");
+      controller.pStar2 = star("PlayerStar2");
+      controller.pStar3 = star("PlayerStar3");
+      controller.eStar1 = star("EnemyStar1");
+      controller.eStar2 = star("EnemyStar2");
+      controller.eStar3 = star("EnemyStar3");
       if (auto* portrait = componentAt<HUDPlayerPortrait>(*hud, N::PlayerPortrait))
         portrait->PlayerHUDPortrait = "portrait-fighter-" + std::to_string(settingId("game.fighter"));
       if (auto* button = componentAt<Button>(*hud, N::Pause)) {
@@ -143,11 +150,11 @@ void buildBattle(Engine& engine) {
     }
     if (pause) {
       Handle<Wux::GameStateController> s(state);
-      if (auto* resume = componentAt<Button>(*pause, "Panel/" + std::string(kResumeButton)))
+      if (auto* resume = componentAt<Button>(*pause, kResumeButton))
         resume->onClick.add([s] {
           if (s) s->pauseOrResumeGame();
         });
-      if (auto* home = componentAt<Button>(*pause, "Panel/" + std::string(kHomeButton)))
+      if (auto* home = componentAt<Button>(*pause, kHomeButton))
         home->onClick.add([s] {
           if (s) s->showMainMenu();
         });

@@ -57,7 +57,10 @@ void applyOwnMoves(Engine& engine, GameObject& root, std::string_view buildName,
     auto* movement = root.getComponent<PlayerMovement>();
     if (combat && movement) applyPlayerMoves(*moves->fighter, *combat, *movement, *health);
   } else if (!player && moves->opponent) {
-    if (auto* ai = root.getComponent<EnemyAI>()) applyOpponentMoves(*moves->opponent, *ai, *health);
+    if (auto* ai = root.getComponent<EnemyAI>()) {
+      applyOpponentMoves(*moves->opponent, *ai, *health);
+      ai->enemyName = moves->name;  // shown on its health bar
+    }
   }
 }
 
