@@ -40,3 +40,37 @@ void BM_SandboxFightFrame(benchmark::State& state) {
 BENCHMARK(BM_SandboxFightFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+/// The game's headless stack: sounds, audio recorder, content, UI.
+struct HeadlessGame {
+  Engine engine;
+  UiSystem ui{engine};
+  HeadlessGame() {
+    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds");
+    HeadlessAudio::install(engine);
+    content::registerAll(engine);
+    engine.addSystem(ui, SystemPriority::UI);
+  }
+  ~HeadlessGame() { engine.shutdown(); }
+};
+
+// A round reload: the scene "Game" unloaded and built again, both fighters included.
+void BM_BattleRoundReload(benchmark::State& state) {
+  resetAllSingletons();
+  {
+    HeadlessGame game;
+    game.engine.loadScene("Game");
+    for (int i = 0; i < 10; ++i) game.engine.tick();
+    for (auto _ : state) {
+      game.engine.loadScene("Game");
+      game.engine.tick();  // the load happens at the end of this frame
+    }
+    state.counters["objects"] = static_cast<double>(game.engine.objectCount());
+  }
+  resetAllSingletons();
+}
+BENCHMARK(BM_BattleRoundReload)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -131,7 +131,13 @@ void buildBattle(Engine& engine) {
       controller.lblStart = componentAt<Text>(*hud, "CenterLabel");
       controller.playerBar = componentAt<HealthBar>(*hud, N::PlayerBar);
       controller.enemyBar = componentAt<HealthBar>(*hud, N::EnemyBar);
-      if (GameObject* controls = byName(*hud, "TouchScreenControls")) controller.uiLayer = controls->getComponent<Canvas>();
+      if (GameObject* controls = byName(*hud, "TouchScreenControls")) {
+        // The controls come on when the fight starts, after the countdown.
+        if (auto* layer = controls->getComponent<Canvas>()) {
+          layer->setEnabled(false);
+          controller.uiLayer = layer;
+        }
+      }
       auto star = [&](const char* name) { return componentAt<Image>(*hud, name); };
       controller.pStar1 = star("PlayerStar1");
       controller.pStar2 = star("PlayerStar2");

@@ -5,6 +5,16 @@
 
 namespace {
 
+/// A finger reaches a control only while it is shown: active, enabled, and under no switched-off
+/// canvas (the battle switches its controls' canvas off between rounds).
+bool reachable(const qv::Component& control) {
+  if (!control.isActiveAndEnabled()) return false;
+  for (const qv::Transform* t = &control.transform(); t; t = t->parent())
+    for (const qv::Canvas* canvas : t->gameObject().getComponents<qv::Canvas>())
+      if (!canvas->enabled()) return false;
+  return true;
+}
+
 qv::Vec2 normalize2D(qv::Vec2 v) {
   const float length = v.length();
   return length > 0 ? qv::Vec2{v.x / length, v.y / length} : qv::Vec2{};
@@ -50,7 +60,11 @@ qv::PointerEvent TouchControlsDriver::pointerAt(qv::Vec2 position, qv::GameObjec
 
 void TouchControlsDriver::driveStick(qv::Vec2 want) {
   UIJoystick* stick = stick_.get();
-  if (!stick || !stick->isActiveAndEnabled()) {
+  if (!stick || !reachable(*stick)) {
+    if (stick && stickHeld_) {
+      auto e = pointerAt(stick->screenPointFor(stickOffset_), &stick->gameObject());
+      stick->onPointerUp(e);
+    }
     stickHeld_ = false;
     return;
   }
@@ -79,7 +93,12 @@ void TouchControlsDriver::driveStick(qv::Vec2 want) {
 
 void TouchControlsDriver::driveButton(Control control, bool held) {
   UIButton* button = buttons_[control].get();
-  if (!button || !button->isActiveAndEnabled() || held == held_[control]) return;
+  if (button && held_[control] && !reachable(*button)) {
+    auto e = pointerAt({}, &button->gameObject());
+    button->onPointerUp(e);  // the control went away under the finger
+    held_[control] = false;
+  }
+  if (!button || !reachable(*button) || held == held_[control]) return;
   held_[control] = held;
   auto e = pointerAt({}, &button->gameObject());
   if (held)

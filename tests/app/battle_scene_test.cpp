@@ -1,0 +1,95 @@
+// A whole battle end to end in the scene "Game": the bot against the opponent's AI, headless.
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/options.h"
+#include "app/runner.h"
+#include "platform/singleton.h"
+#include "support/temp_env.h"
+
+namespace qv::app {
+namespace {
+
+std::vector<nlohmann::json> run(std::vector<std::string> args) {
+  std::string error;
+  auto options = parseOptions(args, error);
+  EXPECT_TRUE(options) << error;
+  std::ostringstream captured;
+  auto* old = std::cout.rdbuf(captured.rdbuf());
+  const int code = runGame(*options);
+  std::cout.rdbuf(old);
+  resetAllSingletons();
+  EXPECT_EQ(code, 0);
+  std::vector<nlohmann::json> out;
+  std::istringstream lines(captured.str());
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded()) out.push_back(std::move(j));
+  }
+  return out;
+}
+
+std::vector<std::string> battleEvents(const std::vector<nlohmann::json>& trace) {
+  std::vector<std::string> events;
+  for (const auto& j : trace)
+    if (j.value("kind", "") == "battle") events.push_back(j.value("event", ""));
+  return events;
+}
+
+TEST(BattleScene, ABotBattleRunsItsRoundsToTheResultAndASeedRepeatsIt) {
+  test::TempDir data;
+  const std::vector<std::string> args = {"--headless", "--scene",  "Game", "--bot", "--trace", "--frames", "9000",
+                                         "--seed",     "3",        "--setting", "game.test_build=true", "--data-dir",
+                                         data.path()};
+  const auto trace = run(args);
+  const auto events = battleEvents(trace);
+  ASSERT_GE(events.size(), 6u);
+  EXPECT_EQ(events.front(), "countdown");
+  EXPECT_EQ(events[1], "fight");
+  EXPECT_EQ(events.back(), "popup_buttons");
+  const auto end = std::find_if(trace.begin(), trace.end(), [](const nlohmann::json& j) {
+    return j.value("kind", "") == "battle" && j.value("event", "") == "battle_end";
+  });
+  ASSERT_NE(end, trace.end());
+  const auto score = (*end)["score"];
+  EXPECT_TRUE(score == nlohmann::json({2, 0}) || score == nlohmann::json({0, 2}) || score == nlohmann::json({2, 1}) ||
+              score == nlohmann::json({1, 2}))
+      << score;
+  EXPECT_TRUE(end->contains("result"));
+  // Every round is a fresh load of the scene.
+  const auto loads = std::count_if(trace.begin(), trace.end(), [](const nlohmann::json& j) {
+    return j.value("kind", "") == "scene" && j.value("name", "") == "Game";
+  });
+  EXPECT_EQ(loads, (*end)["round"].get<int>());
+
+  test::TempDir again;
+  std::vector<std::string> same = args;
+  same.back() = again.path();
+  EXPECT_EQ(battleEvents(run(same)), events);
+}
+
+TEST(BattleScene, ThePauseButtonFreezesTheFightAndResumeGoesOn) {
+  test::TempDir data;
+  const std::string script = data.path() + "/pause.jsonl";
+  std::ofstream(script) << "{\"frame\": 300, \"kind\": \"tap\", \"object\": \"Pause\"}\n"
+                           "{\"frame\": 600, \"kind\": \"tap\", \"object\": \"Resume\"}\n";
+  const auto trace = run({"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "900", "--script", script,
+                          "--data-dir", data.path() + "/data"});
+  int before = 0, during = 0, after = 0;
+  for (const auto& j : trace) {
+    EXPECT_NE(j.value("level", ""), "warning") << j.dump();  // both buttons were there to tap
+    if (j.value("kind", "") != "combat") continue;
+    const int frame = j["frame"].get<int>();
+    (frame < 300 ? before : frame <= 600 ? during : after)++;
+  }
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(during, 0);  // nothing moves while paused
+  EXPECT_GT(after, 0);
+}
+
+}  // namespace
+}  // namespace qv::app
