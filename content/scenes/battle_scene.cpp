@@ -48,6 +48,15 @@ void chooseThePairWhenNoneWasChosen() {
 }
 
 /// The first object of that name below `root`, at any depth (inactive ones too).
+/// The roster id in a template name such as "Fighter3"; 1 for any other name.
+int idOf(std::string_view templateName, std::string_view prefix) {
+  if (templateName.substr(0, prefix.size()) != prefix) return 1;
+  const std::string_view digits = templateName.substr(prefix.size());
+  int id = 1;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  return ec == std::errc() && end == digits.data() + digits.size() && id > 0 ? id : 1;
+}
+
 GameObject* byName(GameObject& root, std::string_view name) {
   for (Transform* child : root.transform().children()) {
     if (child->gameObject().name() == name) return &child->gameObject();
@@ -145,8 +154,13 @@ void buildBattle(Engine& engine) {
       controller.eStar1 = star("EnemyStar1");
       controller.eStar2 = star("EnemyStar2");
       controller.eStar3 = star("EnemyStar3");
+      // The portraits of the pair fought.
+      const int fighterId = idOf(Wux::GlobalPlayerData::Player1Prefab.get(), "Fighter");
+      const int opponentId = idOf(Wux::GlobalPlayerData::EnemyPrefab.get(), "Opponent");
       if (auto* portrait = componentAt<HUDPlayerPortrait>(*hud, N::PlayerPortrait))
-        portrait->PlayerHUDPortrait = "portrait-fighter-" + std::to_string(settingId("game.fighter"));
+        portrait->PlayerHUDPortrait = "portrait-fighter-" + std::to_string(fighterId);
+      if (auto* portrait = componentAt<Image>(*hud, N::EnemyPortrait))
+        portrait->setSprite("portrait-opponent-" + std::to_string(opponentId));
       if (auto* button = componentAt<Button>(*hud, N::Pause)) {
         Handle<Wux::GameStateController> s(state);
         button->onClick.add([s] {
