@@ -1,7 +1,9 @@
 // A whole battle end to end in the scene "Game": the bot against the opponent's AI, headless.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +67,17 @@ TEST(BattleScene, ABotBattleRunsItsRoundsToTheResultAndASeedRepeatsIt) {
     return j.value("kind", "") == "scene" && j.value("name", "") == "Game";
   });
   EXPECT_EQ(loads, (*end)["round"].get<int>());
+  // Each round's fighters are fresh: the first blow on each in a round finds it at full health
+  // (five hit points in the test build).
+  std::map<std::string, bool> hitThisRound;
+  for (const auto& j : trace) {
+    if (j.value("kind", "") == "scene") hitThisRound.clear();
+    if (j.value("kind", "") != "combat" || j.value("event", "") != "hit") continue;
+    const std::string unit = j.value("unit", "");
+    if (hitThisRound[unit]) continue;
+    hitThisRound[unit] = true;
+    EXPECT_EQ(j["hp"].get<int>(), std::max(0, 5 - j["damage"].get<int>())) << j.dump();
+  }
 
   test::TempDir again;
   std::vector<std::string> same = args;
