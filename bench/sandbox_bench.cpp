@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/headless/audio_recorder.h"
 #include "platform/singleton.h"
+#include "platform/ui.h"
 #include "platform/ui_system.h"
 
 namespace {
@@ -52,6 +53,7 @@ struct HeadlessGame {
     HeadlessAudio::install(engine);
     content::registerAll(engine);
     engine.addSystem(ui, SystemPriority::UI);
+    addSpriteFiles(engine.resources(), std::string(QOVLAN_CONTENT_DIR) + "/sprites");
   }
   ~HeadlessGame() { engine.shutdown(); }
 };
@@ -72,5 +74,28 @@ void BM_BattleRoundReload(benchmark::State& state) {
   resetAllSingletons();
 }
 BENCHMARK(BM_BattleRoundReload)->Unit(benchmark::kMillisecond);
+
+// A whole battle, bot against AI, as fast as it simulates: 200 s of play (a battle of two or three
+// rounds); the counter is game seconds per wall second.
+void BM_WholeBattle(benchmark::State& state) {
+  for (auto _ : state) {
+    resetAllSingletons();
+    Random::global().setSeed(1);
+    {
+      HeadlessGame game;
+      game.engine.sceneLoaded.add([&game](const std::string&) {
+        for (GameObject* player : game.engine.findObjectsWithTag("Player"))
+          if (player->getComponent<PlayerUnitLink>() && !player->getComponent<CombatBot>())
+            player->addComponent<CombatBot>();
+      });
+      game.engine.loadScene("Game");
+      for (int i = 0; i < 12000; ++i) game.engine.tick();
+    }
+    resetAllSingletons();
+  }
+  state.counters["realtime_x"] =
+      benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeBattle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
