@@ -211,4 +211,20 @@ void addArenaPhysics(Engine& engine, ArenaSize size) {
   block("WallFront", {0, 1.5f, D + 0.5f}, {2 * L + 2, 3, 1});
 }
 
+GameObject& buildFightStage(Engine& engine, ArenaSize size) {
+  buildArena(engine, size);
+  PhysicsWorld& world = PhysicsWorld::of(engine);
+  world.setLayerCollision(Layers::Default, Layers::Player, false);
+  world.setLayerCollision(Layers::Default, Layers::Enemy, false);
+  return engine.build([&]() -> GameObject& {
+    addArenaPhysics(engine, size);
+    GameObject& cameraObject = engine.createObject("Main Camera");
+    cameraObject.setTag("MainCamera");
+    auto& camera = cameraObject.addComponent<Camera>();
+    camera.fieldOfView = 38;
+    camera.background = Color::hex(0xe06a4a);
+    return cameraObject;
+  });
+}
+
 }  // namespace qv::content

@@ -20,4 +20,9 @@ GameObject& buildArena(Engine& engine, ArenaSize size = {});
 /// scenes where they fight.
 void addArenaPhysics(Engine& engine, ArenaSize size = {});
 
+/// Everything a scene that fights in the arena starts with: the arena, its floor and walls,
+/// pickups and fighters passing through each other (a fighter walks onto a pickup instead of
+/// pushing it along), and the main camera in the dusk's colour. Returns the camera's object.
+GameObject& buildFightStage(Engine& engine, ArenaSize size = {});
+
 }  // namespace qv::content

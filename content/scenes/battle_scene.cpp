@@ -73,19 +73,9 @@ T* componentAt(GameObject& root, std::string_view path) {
 
 void buildBattle(Engine& engine) {
   chooseThePairWhenNoneWasChosen();
-  buildArena(engine, kArena);
-  PhysicsWorld& world = PhysicsWorld::of(engine);
-  world.setLayerCollision(Layers::Default, Layers::Player, false);
-  world.setLayerCollision(Layers::Default, Layers::Enemy, false);
+  GameObject& cameraObject = buildFightStage(engine, kArena);
 
   engine.build([&] {
-    addArenaPhysics(engine, kArena);
-
-    GameObject& cameraObject = engine.createObject("Main Camera");
-    cameraObject.setTag("MainCamera");
-    auto& camera = cameraObject.addComponent<Camera>();
-    camera.fieldOfView = 38;
-    camera.background = Color::hex(0xe06a4a);
     auto& follow = cameraObject.addComponent<CameraFollow>();
     // The follow puts the camera at the player's height minus heightOffset, and tilts it down
     // for a negative view angle.

@@ -140,20 +140,8 @@ void place(Engine& engine, std::string_view templateName, Vec3 at) {
 }
 
 void buildSandbox(Engine& engine) {
-  buildArena(engine, kArena);
-  // Pickups (on "Default") lie in the fighters' way: they pass through each other, so a fighter
-  // walks onto a pickup instead of pushing it along.
-  PhysicsWorld& world = PhysicsWorld::of(engine);
-  world.setLayerCollision(Layers::Default, Layers::Player, false);
-  world.setLayerCollision(Layers::Default, Layers::Enemy, false);
+  GameObject& cameraObject = buildFightStage(engine, kArena);
   engine.build([&] {
-    addArenaPhysics(engine, kArena);
-
-    GameObject& cameraObject = engine.createObject("Main Camera");
-    cameraObject.setTag("MainCamera");
-    auto& camera = cameraObject.addComponent<Camera>();
-    camera.fieldOfView = 38;
-    camera.background = Color::hex(0xe06a4a);
     cameraObject.addComponent<SandboxCamera>();
 
     engine.createObject("InputManager").addComponent<InputManager>();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/templates/ui_pieces.h"
 #include "game/battle/win_lose_popup.h"
 #include "platform/animation.h"
 #include "platform/ui.h"
@@ -13,40 +14,6 @@ namespace {
 constexpr Vec2 kPanelSize{600, 360};
 constexpr Vec2 kButtonSize{176, 68};
 
-GameObject& element(Engine& engine, Transform& parent, const std::string& name, Vec2 size, Vec2 position) {
-  GameObject& o = engine.createObject(name, &parent);
-  o.setLayer(Layers::UI);
-  o.addComponent<RectTransform>().place({0.5f, 0.5f}, size, position);
-  return o;
-}
-
-/// A sliced image of the named sprite, or a plain plate of `fallback` when it is not loaded.
-Image& plate(GameObject& o, std::string_view sprite, Color fallback) {
-  auto& image = o.addComponent<Image>();
-  if (o.engine().resources().has<Sprite>(sprite)) {
-    image.setSprite(sprite);
-    image.type = Image::Type::Sliced;
-  } else {
-    image.color = fallback;
-  }
-  return image;
-}
-
-Text& label(Engine& engine, Transform& parent, const std::string& text, float size) {
-  GameObject& o = engine.createObject("Label", &parent);
-  o.setLayer(Layers::UI);
-  o.addComponent<RectTransform>().stretch();
-  auto& t = o.addComponent<Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.bold = true;
-  t.wrap = false;
-  t.color = Color::white();
-  t.outlineColor = Color(0.14f, 0.09f, 0.2f, 0.9f);
-  t.outlineWidth = 3;
-  t.raycastTarget = false;
-  return t;
-}
 
 /// The banners' "result" state: a pop from small to a little over full size, then settling.
 std::shared_ptr<const AnimatorController> bannerController() {
@@ -75,21 +42,21 @@ std::shared_ptr<const AnimatorController> bannerController() {
 
 Image& banner(Engine& engine, Transform& panel, const char* name, const char* text, std::string_view sprite,
               Color tint) {
-  GameObject& o = element(engine, panel, name, {460, 104}, {0, kPanelSize.y / 2});
-  Image& image = plate(o, sprite, tint);
+  GameObject& o = uiElement(engine, panel, name, {460, 104}, {0, kPanelSize.y / 2});
+  Image& image = slicedPlate(o, sprite, tint);
   if (image.sprite) image.color = tint;
-  label(engine, o.transform(), text, 54);
+  caption(engine, o.transform(), text, 54);
   o.addComponent<Animator>().setController(bannerController());
   return image;
 }
 
 Button& button(Engine& engine, Transform& panel, const char* name, const char* text, std::string_view sprite,
                float x) {
-  GameObject& o = element(engine, panel, name, kButtonSize, {x, -kPanelSize.y / 2 + 66});
-  Image& image = plate(o, sprite, Color::hex(0x4a5a9a));
+  GameObject& o = uiElement(engine, panel, name, kButtonSize, {x, -kPanelSize.y / 2 + 66});
+  Image& image = slicedPlate(o, sprite, Color::hex(0x4a5a9a));
   auto& b = o.addComponent<Button>();
   b.targetGraphic = &image;
-  label(engine, o.transform(), text, 26);
+  caption(engine, o.transform(), text, 26);
   return b;
 }
 
@@ -104,8 +71,8 @@ GameObject& buildResultPopup(Engine& engine, Transform* parent) {
     // The shade over the fight also keeps touches from reaching the controls below.
     root.addComponent<Image>().color = Color(0.06f, 0.04f, 0.1f, 0.6f);
 
-    GameObject& panel = element(engine, root.transform(), "Panel", kPanelSize, {0, -20});
-    plate(panel, "panel", Color::hex(0x1b1f3b, 0.95f));
+    GameObject& panel = uiElement(engine, root.transform(), "Panel", kPanelSize, {0, -20});
+    slicedPlate(panel, "panel", Color::hex(0x1b1f3b, 0.95f));
 
     auto& popup = root.addComponent<Wux::WinLosePopUp>();
     popup.winImg = &banner(engine, panel.transform(), "WinBanner", "YOU WIN!", "button-primary", Color::white());
@@ -115,7 +82,7 @@ GameObject& buildResultPopup(Engine& engine, Transform* parent) {
 
     for (int i = 0; i < 3; ++i) {
       const float size = i == 1 ? 104.0f : 84.0f;  // the middle star stands out
-      GameObject& star = element(engine, panel.transform(), "Star" + std::to_string(i + 1), {size, size},
+      GameObject& star = uiElement(engine, panel.transform(), "Star" + std::to_string(i + 1), {size, size},
                                  {static_cast<float>(i - 1) * 120.0f, i == 1 ? 36.0f : 20.0f});
       auto& image = star.addComponent<Image>();
       image.preserveAspect = true;

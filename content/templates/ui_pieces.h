@@ -1,0 +1,22 @@
+// Small builders the game's panels share: a centred element, a sliced plate and a caption in the
+// game's type (bold white with a dark outline).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace qv::content {
+
+/// A child on the UI layer, centred on its parent's centre at `position`, of `size`.
+GameObject& uiElement(Engine& engine, Transform& parent, std::string_view name, Vec2 size, Vec2 position);
+
+/// A sliced image of the named sprite, or a plain plate of `fallback` when it is not loaded.
+Image& slicedPlate(GameObject& object, std::string_view sprite, Color fallback);
+
+/// A child "Label" filling its parent: bold white text with a dark outline, on one line.
+Text& caption(Engine& engine, Transform& parent, const std::string& text, float size);
+
+}  // namespace qv::content
