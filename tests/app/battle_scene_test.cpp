@@ -4,35 +4,19 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "app/options.h"
-#include "app/runner.h"
-#include "platform/singleton.h"
+#include "support/run_game.h"
 #include "support/temp_env.h"
 
 namespace qv::app {
 namespace {
 
-std::vector<nlohmann::json> run(std::vector<std::string> args) {
-  std::string error;
-  auto options = parseOptions(args, error);
-  EXPECT_TRUE(options) << error;
-  std::ostringstream captured;
-  auto* old = std::cout.rdbuf(captured.rdbuf());
-  const int code = runGame(*options);
-  std::cout.rdbuf(old);
-  resetAllSingletons();
-  EXPECT_EQ(code, 0);
-  std::vector<nlohmann::json> out;
-  std::istringstream lines(captured.str());
-  for (std::string line; std::getline(lines, line);) {
-    auto j = nlohmann::json::parse(line, nullptr, false);
-    if (!j.is_discarded()) out.push_back(std::move(j));
-  }
-  return out;
+std::vector<nlohmann::json> run(const std::vector<std::string>& args) {
+  std::string out;
+  EXPECT_EQ(test::runGameCaptured(args, out), 0);
+  return test::traceLines(out);
 }
 
 std::vector<std::string> battleEvents(const std::vector<nlohmann::json>& trace) {

@@ -1,13 +1,10 @@
 // The whole fight end to end: the bot against the opponent's AI in "Sandbox", headless.
 #include <gmock/gmock.h>
 
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "app/options.h"
-#include "app/runner.h"
-#include "platform/singleton.h"
+#include "support/run_game.h"
 #include "support/temp_env.h"
 
 namespace qv::app {
@@ -19,23 +16,14 @@ struct Fight {
 };
 
 Fight fightFor(int frames, int seed, const std::string& dataDir) {
-  std::string error;
-  auto options = parseOptions({"--headless", "--scene", "Sandbox", "--bot", "--trace", "--frames", std::to_string(frames),
-                               "--seed", std::to_string(seed), "--data-dir", dataDir},
-                              error);
-  EXPECT_TRUE(options) << error;
-  std::ostringstream captured;
-  auto* old = std::cout.rdbuf(captured.rdbuf());
-  const int code = runGame(*options);
-  std::cout.rdbuf(old);
-  resetAllSingletons();
-  EXPECT_EQ(code, 0);
+  std::string out;
+  EXPECT_EQ(test::runGameCaptured({"--headless", "--scene", "Sandbox", "--bot", "--trace", "--frames",
+                                   std::to_string(frames), "--seed", std::to_string(seed), "--data-dir", dataDir},
+                                  out),
+            0);
   Fight f;
-  f.trace = captured.str();
-  std::istringstream lines(f.trace);
-  for (std::string line; std::getline(lines, line);) {
-    auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded()) continue;
+  f.trace = out;
+  for (const auto& j : test::traceLines(out)) {
     if (j.value("kind", "") == "scene" && j.value("name", "") == "Sandbox") ++f.restarts;
     if (j.value("kind", "") != "combat") continue;
     const std::string event = j.value("event", ""), by = j.value("by", "");
