@@ -182,7 +182,11 @@ int runGame(const Options& options) {
     // A screenshot needs no display: SDL's offscreen driver draws with EGL alone.
     if (screenshot && !DesktopWindow::displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     DesktopWindow::Options windowOptions = DesktopWindow::optionsFrom(settings);
-    if (screenshot) windowOptions.vsync = false;
+    if (screenshot) {
+      // A picture of a given frame: as fast as it draws.
+      windowOptions.vsync = false;
+      windowOptions.maxFps = 0;
+    }
     window = std::make_unique<DesktopWindow>();
     if (!DesktopWindow::displayAvailable() ||
         !window->open(settings.get("app.product_name", "QOVLAN"), windowOptions, error)) {

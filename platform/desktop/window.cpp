@@ -54,6 +54,7 @@ DesktopWindow::Options DesktopWindow::optionsFrom(const Settings& settings) {
   if (settings.get("render.fxaa", "auto") != "auto")
     o.smoothing = switchOn(settings, "render.fxaa", true) ? GlRenderer::Smoothing::On : GlRenderer::Smoothing::Off;
   o.samples = static_cast<int>(settings.getNumber("render.msaa", 0));
+  o.maxFps = settings.getNumber("render.max_fps", 60);
   return o;
 }
 
@@ -87,7 +88,11 @@ bool DesktopWindow::open(const std::string& title, const Options& options, std::
     close();
     return false;
   }
-  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  // Where the swap does not wait for the display (refused, as under Xvfb, or turned off), the
+  // window keeps the target rate itself.
+  const bool swapWaits = options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  pacer_.setMaxFps(swapWaits ? 0 : options.maxFps);
   keepGraphicsDriverLoaded();
   renderer_ = std::make_unique<GlRenderer>();
   if (!renderer_->init({options.samples, options.smoothing, options.overlays}, error)) {
@@ -137,6 +142,7 @@ void DesktopWindow::removeEventListener(int id) {
 void DesktopWindow::present() {
   if (!framePending_ || !window_) return;
   framePending_ = false;
+  pacer_.pace();
   SDL_GL_SwapWindow(window_);
 }
 

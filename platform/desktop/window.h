@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/gl_capture.h"
+#include "platform/desktop/frame_pacer.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/engine.h"
 
@@ -26,9 +27,10 @@ class DesktopWindow : public EngineSystem {
     int samples = 0;       // multisampling of the 3D view
     GlRenderer::Smoothing smoothing = GlRenderer::Smoothing::Auto;  // edge smoothing after the 3D view
     bool overlays = true;  // the painters after the 3D view (off: the 3D view alone)
+    double maxFps = 60;    // kept by the window itself when the swap does not wait; 0: no cap
   };
-  /// From the settings "render.vsync", "render.msaa", "render.fxaa" (also "auto") and
-  /// "render.overlays" ("0", "off", "false" or "no" turn a switch off).
+  /// From the settings "render.vsync", "render.msaa", "render.fxaa" (also "auto"),
+  /// "render.overlays" ("0", "off", "false" or "no" turn a switch off) and "render.max_fps".
   static Options optionsFrom(const Settings& settings);
 
   DesktopWindow() = default;
@@ -83,6 +85,7 @@ class DesktopWindow : public EngineSystem {
   int width_ = 1280, height_ = 720;
   bool fullscreen_ = false;
   bool framePending_ = false;
+  FramePacer pacer_;
 };
 
 }  // namespace qv
