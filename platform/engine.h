@@ -662,6 +662,8 @@ class Engine {
   std::uint64_t nextObjectId_ = 1;
   std::uint64_t nextComponentOrder_ = 1;
   std::vector<SystemEntry> systems_;   // sorted by priority, then joining order
+  std::vector<SystemEntry> systemWalk_;  // the copy a step walks, kept to spare an allocation
+  bool walkingSystems_ = false;
   std::uint64_t nextSystemSeq_ = 1;
   std::vector<Slot> slots_{Slot{}};    // index 0 is never used: an empty handle
   std::vector<std::uint32_t> freeSlots_;

@@ -61,14 +61,16 @@ class SandboxCamera : public Component {
  public:
   float height = 1.9f, distance = 6.8f, lookHeight = 1.0f;
   float follow = 4.0f;  // per second
+  /// The two fighters, set by the scene.
+  Handle<GameObject> player, enemy;
   std::string typeName() const override { return "SandboxCamera"; }
 
  protected:
   void lateUpdate() override {
     float x = 0;
     int n = 0;
-    for (const char* tag : {"Player", "Enemy"})
-      if (GameObject* g = engine().findWithTag(tag)) {
+    for (const Handle<GameObject>& fighter : {player, enemy})
+      if (GameObject* g = fighter.get(); g && g->activeInHierarchy()) {
         x += g->transform().position().x;
         ++n;
       }
@@ -142,7 +144,7 @@ void place(Engine& engine, std::string_view templateName, Vec3 at) {
 void buildSandbox(Engine& engine) {
   GameObject& cameraObject = buildFightStage(engine, kArena);
   engine.build([&] {
-    cameraObject.addComponent<SandboxCamera>();
+    auto& follow = cameraObject.addComponent<SandboxCamera>();
 
     engine.createObject("InputManager").addComponent<InputManager>();
     engine.instantiate(kCombatAudioTemplate);
@@ -150,6 +152,8 @@ void buildSandbox(Engine& engine) {
     GameObject* player = engine.instantiate(kPlayerFighterTemplate, Vec3{2.0f, 0, 0}, Quat{});
     GameObject* enemy = engine.instantiate(kEnemyFighterTemplate, Vec3{-2.0f, 0, 0},
                                            Quat::axisAngle(Vec3::up(), 180));
+    follow.player = player;
+    follow.enemy = enemy;
     if (player) {
       // It faces the opponent (Right, towards world -x) from the start, as a spawn point puts it.
       if (auto* movement = player->getComponent<PlayerMovement>()) movement->currentDirection = DIRECTION::Right;

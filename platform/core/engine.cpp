@@ -498,8 +498,13 @@ GameObject* Engine::instantiate(std::string_view name, Vec3 position, Quat rotat
 
 void Engine::forEachSystem(const char* step, const std::function<void(EngineSystem&)>& fn) {
   // Walk a copy: a system that joins meanwhile waits for the next step; one that leaves is
-  // skipped, recognised by its joining number (its memory may be gone or reused already).
-  const std::vector<SystemEntry> walk = systems_;
+  // skipped, recognised by its joining number (its memory may be gone or reused already). The
+  // copy's buffer is kept from step to step; a walk started inside a walk takes its own.
+  const bool outer = !walkingSystems_;
+  std::vector<SystemEntry> nested;
+  std::vector<SystemEntry>& walk = outer ? systemWalk_ : nested;
+  walk.assign(systems_.begin(), systems_.end());
+  walkingSystems_ = true;
   for (const SystemEntry& entry : walk) {
     const bool joined = std::any_of(systems_.begin(), systems_.end(),
                                     [&](const SystemEntry& e) { return e.seq == entry.seq; });
@@ -510,6 +515,7 @@ void Engine::forEachSystem(const char* step, const std::function<void(EngineSyst
       logError(std::string("A system's ") + step + " threw: " + describe(std::current_exception()));
     }
   }
+  if (outer) walkingSystems_ = false;  // the hooks' exceptions are caught above
 }
 
 void Engine::addSystem(EngineSystem& system, int priority) {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/combat/enemy/enemy_manager.h"
+#include "game/combat/level/health_pickup.h"
+#include "game/combat/level/weapon_pickup.h"
 #include "game/combat/units/health_system.h"
 #include "game/combat/units/unit_links.h"
 #include "platform/random.h"
@@ -81,29 +83,24 @@ qv::GameObject* CombatBot::findOpponent() const {
 }
 
 qv::GameObject* CombatBot::findPickup() {
-  // A scan of the scene twice a second; the handle keeps the choice in between.
+  // A look twice a second; the handle keeps the choice in between. Weapons are always worth a
+  // detour, health only when hurt.
   if (--pickupScan_ <= 0) {
     pickupScan_ = 30;
     pickup_.reset();
     const qv::Vec3 me = transform().position();
     float best = 6.0f;
-    const HealthSystem* health = gameObject().getComponent<HealthSystem>();
-    const bool hurt = health && health->percentage() < lowHealth;
-    const bool armed = false;  // a held weapon shows in the player's state only when used
-    for (qv::GameObject* g : engine().objects()) {
-      if (!g->activeInHierarchy()) continue;
-      bool wanted = false;
-      for (const auto& c : g->components()) {
-        const std::string type = c->typeName();
-        if ((type == "HealthPickup" && hurt) || (type == "WeaponPickup" && !armed)) wanted = true;
-      }
-      if (!wanted) continue;
-      const float d = (g->transform().position() - me).length();
+    auto consider = [&](qv::Component* pickup) {
+      const float d = (pickup->transform().position() - me).length();
       if (d < best) {
         best = d;
-        pickup_ = g;
+        pickup_ = &pickup->gameObject();
       }
-    }
+    };
+    const HealthSystem* health = gameObject().getComponent<HealthSystem>();
+    if (health && health->percentage() < lowHealth)
+      for (HealthPickup* p : engine().findObjectsOfType<HealthPickup>()) consider(p);
+    for (WeaponPickup* p : engine().findObjectsOfType<WeaponPickup>()) consider(p);
   }
   return pickup_.get();
 }
