@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <set>
 
 #include "content/scenes/scenes.h"
 #include "game/combat/units/combat_bot.h"
@@ -27,6 +28,7 @@
 #include "platform/desktop/http_curl.h"
 #include "platform/desktop/native_desktop.h"
 #include "platform/desktop/sqlite_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/desktop/sdl_input.h"
 #include "platform/desktop/window.h"
 #include "platform/headless/analytics_recorder.h"
@@ -66,6 +68,9 @@ class StopSignalWatch : public EngineSystem {
   }
 };
 
+// What the player sees when the saved game cannot be written; the log line says why.
+constexpr const char* kUnsavedToast = "Progress is not being saved: the saved game cannot be written";
+
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "qovlan: %s\n", message.c_str());
   return code;
@@ -78,8 +83,17 @@ std::string contentDir() {
   return QOVLAN_CONTENT_DIR;
 }
 
-KvStore& installStore(Engine& engine, const std::string& dataDir) {
-  KvStore& store = Singleton<KvStore>::emplace<SqliteStore>(dataDir);
+KvStore& installStore(Engine& engine, const std::string& dataDir, std::string* unwritable) {
+  auto file = std::make_unique<SqliteStore>(dataDir);
+  if (!file->unwritableReason().empty()) {
+    // Said once, here; the run goes on with what could be read and saves nothing.
+    logWarning("The saved game cannot be written (" + file->unwritableReason() +
+               "); this run plays on without saving");
+    if (unwritable) *unwritable = file->unwritableReason();
+    return Singleton<KvStore>::emplace<MemoryStore>(file->values());
+  }
+  KvStore& store = *file;
+  Singleton<KvStore>::set(std::move(file));
   engine.applicationPauseChanged.add([&store](bool paused) {
     if (paused) store.flush();
   });
@@ -90,7 +104,13 @@ int runGame(const Options& options) {
   // Settings: the build's file, then the command line's overrides.
   Settings& settings = Settings::global();
   std::string error;
-  if (!settings.loadFile(contentDir() + "/settings.json", error)) logWarning("Settings: " + error);
+  if (!settings.loadFile(contentDir() + "/settings.json", error)) return fail(2, error);
+  // Every override is checked before any is taken; naming a key twice is allowed, the last wins.
+  std::set<std::string> overridden;
+  for (const auto& [key, value] : options.settings) {
+    if (!settings.checkOverride(key, value, error)) return fail(2, error);
+    if (!overridden.insert(key).second) logWarning("Settings: --setting " + key + " is given more than once; the last value stands");
+  }
   for (const auto& [key, value] : options.settings) settings.set(key, value);
 
   // A screenshot is of a given frame, so its frames are fixed and its run repeats like a
@@ -120,7 +140,8 @@ int runGame(const Options& options) {
 
   // The store lives in the data folder; every quit and every trip to the background flushes it.
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-  KvStore& store = installStore(engine, dataDir);
+  std::string unwritable;
+  KvStore& store = installStore(engine, dataDir, &unwritable);
   // HTTP and analytics: libcurl and event files on the desktop; headless runs stay offline (so
   // they repeat exactly) and keep analytics in memory. `curl` outlives every request.
   CurlGlobal curl;
@@ -132,6 +153,7 @@ int runGame(const Options& options) {
   }
   auto nativeRun = options.headless ? installHeadlessNativeServices(engine, options.notificationIntent)
                                     : installDesktopNativeServices(engine, options.notificationIntent);
+  if (!unwritable.empty()) nativeRun->toast(kUnsavedToast);
 
   // The ad network stand-in reports on a thread of its own; it stops before the engine goes.
   std::unique_ptr<HeadlessAds> headlessAds;
