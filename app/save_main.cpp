@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/state/base64.h"
@@ -15,6 +17,7 @@
 #include "game/state/profile_json.h"
 #include "platform/desktop/sqlite_store.h"
 #include "platform/kvstore.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -186,7 +189,22 @@ int show(const std::vector<std::string>& args) {
   // must leave the player's data exactly as it was.
   StoreCopy copy(dataDir, fileName);
   if (!copy.error().empty()) return badInput(copy.error());
+  // The store's own lines would name the copy, a folder gone when this program ends: they are
+  // said again with the player's folder in its place.
+  std::vector<std::pair<qv::LogLevel, std::string>> lines;
+  qv::setStderrLogEnabled(false);
+  const int sink = qv::addLogSink([&lines](qv::LogLevel level, std::string_view text) { lines.emplace_back(level, text); });
   qv::SqliteStore store(copy.dir().string(), fileName);
+  qv::removeLogSink(sink);
+  qv::setStderrLogEnabled(true);
+  if (!store.unreadableReason().empty())
+    return badInput("the key-value store " + file.string() + " cannot be read (" + store.unreadableReason() +
+                    "); the game will set it aside and start a fresh one");
+  for (auto& [level, text] : lines) {
+    for (size_t at; (at = text.find(copy.dir().string())) != std::string::npos;)
+      text.replace(at, copy.dir().string().size(), dataDir);
+    std::fprintf(stderr, "qovlan-save: %s: %s\n", qv::logLevelName(level), oneLine(text).c_str());
+  }
   if (!store.hasKey(key)) return badInput("no profile stored under " + key + " in " + file.string());
   const std::string text = store.getString(key);
   if (raw) {
