@@ -23,7 +23,7 @@ constexpr double kLoop = 11.0;
 /// source (the build's own tree, as the program's default is).
 std::string contentFolder() {
   if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+  return QOVLAN_CONTENT_DIR;  // absolute: a compiler cache may make __FILE__ relative
 }
 
 class ShowcaseDirector;
