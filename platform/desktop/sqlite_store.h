@@ -25,6 +25,8 @@ namespace qv {
 /// program decides what to tell the player.
 class SqliteStore final : public KvStore {
  public:
+  using Map = std::map<std::string, Value, std::less<>>;
+
   /// Opens or creates `fileName` in `dataDir`, creating the folder when missing.
   explicit SqliteStore(const std::string& dataDir, const std::string& fileName = "prefs.db");
   /// Closes the file without flushing: unflushed writes are lost, as in a killed process.
@@ -50,7 +52,7 @@ class SqliteStore final : public KvStore {
   /// Why the file found at open time was moved aside ("" when it was read).
   const std::string& unreadableReason() const { return unreadable_; }
   /// Every value as it stands now.
-  const std::map<std::string, Value, std::less<>>& values() const { return values_; }
+  const Map& values() const { return values_; }
 
  protected:
   const Value* find(std::string_view key) const override;
@@ -75,7 +77,7 @@ class SqliteStore final : public KvStore {
   sqlite3_stmt* deleteOne_ = nullptr;
   sqlite3_stmt* deleteEvery_ = nullptr;
 
-  std::map<std::string, Value, std::less<>> values_;
+  Map values_;
   // Changes since the last successful flush: a value to store, or none for a deleted key.
   // clearAll_ empties the table first, so a deleteAll followed by sets commits as one step.
   std::map<std::string, std::optional<Value>, std::less<>> dirty_;

@@ -124,6 +124,24 @@ TEST_F(SaveTool, ADamagedStoreIsNamedByItsOwnPath) {
   EXPECT_EQ(slurp(dir_ / "prefs.db"), std::string(5000, 'Z'));
 }
 
+TEST_F(SaveTool, PrintsTheStoredCoins) {
+  EXPECT_EQ(run("coins --data-dir " + dir_.string()).status, 1);  // no store there
+  {
+    SqliteStore store(dir_.string());
+    store.setString(".testArKit", "x");
+    store.flush();
+  }
+  EXPECT_EQ(run("coins --data-dir " + dir_.string()).out, "0\n");
+  {
+    SqliteStore store(dir_.string());
+    store.setInt("_loser", 1234);
+    store.flush();
+  }
+  ToolRun shown = run("coins --data-dir " + dir_.string());
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, "1234\n");
+}
+
 TEST_F(SaveTool, ShowsTheProfileOfAStore) {
   EXPECT_EQ(run("show --data-dir " + dir_.string()).status, 1);  // no store there
   EXPECT_FALSE(fs::exists(dir_ / "prefs.db"));                    // and none was made
