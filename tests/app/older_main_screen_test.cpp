@@ -37,12 +37,14 @@ TEST(OlderMainScreen, AScriptBuysPowerUpsGoesBackAndStartsALevel) {
     if (kind == "alert" && j.contains("message")) alerts.push_back(j.value("message", "") + " " + j["buttons"].dump());
     if (kind == "analytics" && !j.value("dropped", false)) analytics.push_back(j.value("name", ""));
     if (kind == "scene") scenes.push_back(j.value("name", ""));
-    if (kind == "log" && j.value("level", "") != "debug") problems.push_back(j.value("text", ""));
+    // What the main screen said (the level scene's own lines aside).
+    if (kind == "log" && j.value("level", "") != "debug" && scenes.size() == 1) problems.push_back(j.value("text", ""));
   }
   // Level 2 is locked on a first start: its tap does nothing, and no tap missed its button.
   EXPECT_THAT(alerts, ::testing::ElementsAre("Going back will lost your purchased Double Kick/Double Punch Powers. "
                                              "Are you sure you want to go back?" R"( ["Go Back","Cancel"])"));
-  EXPECT_THAT(analytics, ::testing::IsSupersetOf({"2X_Punch", "2X_Kick"}));
+  // Choosing the level again cleared the first purchase, so double punch could be bought again.
+  EXPECT_THAT(analytics, ::testing::IsSupersetOf({"2X_Punch", "2X_Kick", "2X_Punch"}));
   ASSERT_FALSE(scenes.empty());
   EXPECT_EQ(scenes.front(), "MainScreen");
   // The level scene when the build has it, else one error line saying so.
