@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include "game/services/social_manager.h"
 #include "game/ui/older_flow_fixture.h"
+#include "platform/headless/native_recorder.h"
 
 namespace qv::test {
 namespace {
@@ -52,6 +54,19 @@ TEST_F(OlderMainMenuTest, TheButtonsOpenTheirPanels) {
     settle();
     EXPECT_FALSE(shown(c.panel));
   }
+}
+
+TEST_F(OlderMainMenuTest, RateUsStartsTheReviewFlowAndEmailOpensTheFeedbackMail) {
+  RecordingNativeServices& native = installRecordingNativeServices();
+  Settings::global().set(Wux::SocialManager::kFeedbackEmailSetting, "feedback@qovlan.example");
+  openMainScreen();
+  ASSERT_TRUE(tap("RateUs"));
+  frames(2);
+  EXPECT_THAT(native.details("review_request"), ::testing::SizeIs(1));
+  ASSERT_TRUE(tap("Email"));
+  const auto urls = native.details("url");
+  ASSERT_THAT(urls, ::testing::SizeIs(1));
+  EXPECT_THAT(urls[0], ::testing::StartsWith("mailto:feedback@qovlan.example"));
 }
 
 TEST_F(OlderMainMenuTest, TheVideoButtonPlaysARewardedVideoThatPaysInTheMenu) {
