@@ -49,7 +49,9 @@ class PowerUpUI : public qv::Component {
   // Button handlers
   void doublePunchButtonClicked();
   void doubleKickButtonClicked();
-  /// Puts the loading overlay up and loads the level; the power-ups stay bought for its fight.
+  /// Puts the loading overlay up and loads the level; the power-ups stay bought for its fight and
+  /// the buttons show the price again. A level that cannot load (locked, or missing from the
+  /// build) leaves the panel as it is, with no overlay.
   void startGameButtonClicked();
   /// Hides the panel; with a power-up bought, only after the player confirms the warning (the
   /// coins spent are not refunded).
