@@ -1,6 +1,7 @@
 // A bot that plays the player's fighter by pressing the on-screen controls, from simple rules:
 // walk up to the opponent, strike with punch and kick chains, block when it winds up, jump-kick
-// now and then, finish a felled opponent on the ground, fetch what lies near. Headless tests,
+// now and then, finish a felled opponent on the ground, fetch what lies near, and in a level
+// of waves walk on into the next area once the current one is cleared. Headless tests,
 // soak runs and benchmarks play with it; `qovlan --bot` puts it on the player's fighter.
 #pragma once
 
@@ -40,9 +41,11 @@ class CombatBot : public qv::Component {
     CombatBot* bot = nullptr;
     void beginFrame(qv::Engine&) override { bot->think(); }
   };
-  enum class Plan { Idle, Approach, Strike, Block, JumpKick, Fetch };
+  enum class Plan { Idle, Approach, Strike, Block, JumpKick, Fetch, Advance };
 
   void think();
+  /// With no opponent left: walks on into the next area when the way is open.
+  void walkOn();
   qv::GameObject* findOpponent() const;
   qv::GameObject* findPickup();
   void tap(TouchControlsDriver::Control control);
