@@ -167,7 +167,7 @@ std::string levelSceneName(int number) { return "Level" + std::to_string(number)
 
 std::string levelsFolder() {
   if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return std::string(dir) + "/levels";
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "levels").string();
+  return std::string(QOVLAN_CONTENT_DIR) + "/levels";
 }
 
 void buildLevelScene(Engine& engine, int number) {

@@ -19,11 +19,11 @@ namespace {
 // opponent for the second.
 constexpr double kLoop = 11.0;
 
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's
-/// source (the build's own tree, as the program's default is).
+/// The game's data folder: $QOVLAN_CONTENT_DIR, else the source tree's content folder (the
+/// program's default too).
 std::string contentFolder() {
   if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+  return QOVLAN_CONTENT_DIR;
 }
 
 class ShowcaseDirector;

@@ -29,11 +29,11 @@
 namespace qv::content {
 namespace {
 
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's
-/// source.
+/// The game's data folder: $QOVLAN_CONTENT_DIR, else the source tree's content folder (the
+/// program's default too).
 std::string contentFolder() {
   if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+  return QOVLAN_CONTENT_DIR;
 }
 
 /// The player's movement and combat on its root: ground and walls on "Environment", a held
