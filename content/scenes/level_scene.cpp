@@ -37,7 +37,7 @@ constexpr float kCameraDistance = 7.2f;
 constexpr float kCameraHeight = 1.9f;
 constexpr float kCameraFieldOfView = 38;
 constexpr float kScreenAspect = 16.0f / 9.0f;
-constexpr float kPlayerStart = 2.0f;
+constexpr float kPlayerStart = 3.0f;
 constexpr int kIgnoreRaycast = 2;  // the layer of areas and kill boxes: nothing walks into them
 
 /// Half the width the camera sees on the fighting line: the wave's area ends at the screen's edge.

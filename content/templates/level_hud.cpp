@@ -94,7 +94,7 @@ GameObject& levelCompleteScreen(Engine& engine, Transform& root, int number, con
   screen.addComponent<RectTransform>().stretch();
   // The shade over the stage also keeps touches from reaching what lies below.
   screen.addComponent<Image>().color = Color(0.06f, 0.04f, 0.1f, 0.6f);
-  GameObject& panel = uiElement(engine, screen.transform(), "Panel", kPanelSize, {0, -20});
+  GameObject& panel = uiElement(engine, screen.transform(), "Panel", kPanelSize, {0, -50});
   slicedPlate(panel, "panel", Color::hex(0x1b1f3b, 0.95f));
 
   GameObject& bannerObject = uiElement(engine, panel.transform(), "Banner", {520, 104}, {0, kPanelSize.y / 2});

@@ -162,7 +162,13 @@ void CombatBot::think() {
   const qv::Vec3 me = transform().position();
   const qv::Vec3 them = opponent->transform().position();
   const float dx = them.x - me.x, dz = them.z - me.z;
-  const bool inReach = std::fabs(dx) < attackRange && std::fabs(dz) < depthTolerance;
+  // A fighter that cannot close the last of the depth (held by a wall or the view's edge)
+  // strikes from where it stands: its blows reach that far in depth.
+  const bool stood = (me - lastPosition_).length() < 0.002f;
+  stuckFrames_ = plan_ == Plan::Approach && stood ? stuckFrames_ + 1 : 0;
+  lastPosition_ = me;
+  const float depthReach = stuckFrames_ > kStuckFrames ? stuckDepthReach : depthTolerance;
+  const bool inReach = std::fabs(dx) < attackRange && std::fabs(dz) < depthReach;
 
   // Block an attack that starts within reach, now and then.
   const bool winding = windingUp(their);

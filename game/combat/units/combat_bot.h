@@ -18,6 +18,8 @@ class CombatBot : public qv::Component {
   /// Strikes when the opponent is this close in x and within `depthTolerance` in z.
   float attackRange = 1.25f;
   float depthTolerance = 0.3f;
+  /// The depth it strikes within when it cannot get closer (its blows reach about that far).
+  float stuckDepthReach = 0.9f;
   /// Chance to block an attack the opponent starts within reach.
   float blockChance = 0.25f;
   /// Chance per second, at middle distance, to try a jump kick.
@@ -64,4 +66,8 @@ class CombatBot : public qv::Component {
   bool wasWindingUp_ = false;
   bool tapped_[TouchControlsDriver::ControlCount] = {};
   qv::Handle<qv::GameObject> pickup_;
+  /// Frames of approach without moving, after which it strikes from where it stands.
+  static constexpr int kStuckFrames = 20;
+  int stuckFrames_ = 0;
+  qv::Vec3 lastPosition_;
 };
