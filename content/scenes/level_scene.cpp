@@ -1,13 +1,13 @@
 #include "content/scenes/level_scene.h"
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "content/scenes/level_data.h"
 #include "content/scenes/level_stage.h"
+#include "content/templates/content_folder.h"
 #include "content/templates/level_hud.h"
 #include "content/templates/roster_templates.h"
 #include "content/templates/ui_pieces.h"
@@ -165,10 +165,7 @@ void buildUnreadableLevel(Engine& engine, int number) {
 
 std::string levelSceneName(int number) { return "Level" + std::to_string(number); }
 
-std::string levelsFolder() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return std::string(dir) + "/levels";
-  return std::string(QOVLAN_CONTENT_DIR) + "/levels";
-}
+std::string levelsFolder() { return contentFolder() + "/levels"; }
 
 void buildLevelScene(Engine& engine, int number) {
   std::string error;

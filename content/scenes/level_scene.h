@@ -14,7 +14,7 @@ inline constexpr int kLevelScenes = 15;
 /// "Level<number>".
 std::string levelSceneName(int number);
 
-/// The folder of the level files: $QOVLAN_CONTENT_DIR/levels, else the build's content folder's.
+/// The folder of the level files, "levels" in the game's data folder.
 std::string levelsFolder();
 
 /// Builds level `number` into the current scene; a file that cannot be read is an error line
