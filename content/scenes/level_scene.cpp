@@ -7,6 +7,7 @@
 
 #include "content/scenes/level_data.h"
 #include "content/scenes/level_stage.h"
+#include "content/templates/animated_panel.h"
 #include "content/templates/content_folder.h"
 #include "content/templates/level_hud.h"
 #include "content/templates/roster_templates.h"
@@ -32,12 +33,15 @@
 namespace qv::content {
 namespace {
 
-// The camera of the level: the battle's, a little further back for a crowd.
-constexpr float kCameraDistance = 7.2f;
-constexpr float kCameraHeight = 1.9f;
+// The camera of the level: further back and higher than the battle's, looking down a little more,
+// so that a crowd spread in depth does not hide the player.
+constexpr float kCameraDistance = 7.6f;
+constexpr float kCameraHeight = 3.0f;
+constexpr float kCameraViewAngle = -24;  // pitched down by 2·atan(24 / 180), about 15°
 constexpr float kCameraFieldOfView = 38;
 constexpr float kScreenAspect = 16.0f / 9.0f;
 constexpr float kPlayerStart = 3.0f;
+constexpr float kStartMargin = 1.5f;  // metres shown before the start wall
 constexpr int kIgnoreRaycast = 2;  // the layer of areas and kill boxes: nothing walks into them
 
 /// Half the width the camera sees on the fighting line: the wave's area ends at the screen's edge.
@@ -187,10 +191,11 @@ void buildLevelScene(Engine& engine, int number) {
     auto& follow = cameraObject.addComponent<CameraFollow>();
     follow.distanceToTarget = kCameraDistance;
     follow.heightOffset = -kCameraHeight;
-    follow.viewAngle = -12;
-    // Screen-left is world +x: the left limit is the greater x. The start wall stays at the
-    // screen's left edge, and each wave's area ends at its right edge.
-    follow.MinLeft = stageX(length, halfView);
+    follow.viewAngle = kCameraViewAngle;
+    // Screen-left is world +x: the left limit is the greater x. A little of the start's wall
+    // shows at the left, so that a fighter knocked back against it stays whole on screen; each
+    // wave's area ends at the screen's right edge.
+    follow.MinLeft = stageX(length, halfView - kStartMargin);
     follow.MaxRight = stageX(length, length - halfView);
     follow.UseWaveAreaCollider = true;
     follow.AreaColliderViewOffset = halfView;
@@ -245,16 +250,25 @@ void buildLevelScene(Engine& engine, int number) {
     if (GameObject* portrait = byName(hud, "PlayerPortrait"))
       if (auto* p = portrait->getComponent<HUDPlayerPortrait>())
         p->PlayerHUDPortrait = "portrait-fighter-" + std::to_string(idOf(Wux::GlobalPlayerData::Player1Prefab.get()));
+    // The loading overlay covers everything, the fader included, while the next scene loads.
+    Wux::LoadingScene& loading = buildLoadingOverlay(engine, hud.transform());
+    state.loadingUI = &loading.gameObject();
     Handle<Wux::GameStateController> controller(state);
+    Handle<Wux::LoadingScene> overlay(loading);
     Engine* e = &engine;
-    onClick(hud, LevelHUDNames::Next, [controller, played] {
+    onClick(hud, LevelHUDNames::Next, [controller, overlay, played] {
       // The power-up panel comes first when the scene has one; else the next level at once.
-      if (Wux::GameStateController* c = controller.get(); c && c->powerUI)
+      if (Wux::GameStateController* c = controller.get(); c && c->powerUI) {
         c->loadLevel(played + 1);
-      else
-        Wux::GameStateManager::instance().loadLevel(played + 1);
+        return;
+      }
+      if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
+      Wux::GameStateManager::instance().loadLevel(played + 1);
     });
-    onClick(hud, LevelHUDNames::Replay, [e] { e->loadScene(e->activeScene()); });
+    onClick(hud, LevelHUDNames::Replay, [overlay, e] {
+      if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
+      e->loadScene(e->activeScene());
+    });
     onClick(hud, LevelHUDNames::Home, [controller, e] {
       if (Wux::GameStateController* c = controller.get())
         c->showMainMenu();

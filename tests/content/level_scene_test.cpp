@@ -152,19 +152,28 @@ TEST_F(LevelSceneTest, ThePlayersDeathIsTracedWithTheWaveBeingFought) {
   EXPECT_EQ(lines[1]["wave"], 1);
 }
 
-TEST(LevelBot, TheBotClearsTheFirstLevelHeadless) {
+TEST(LevelBot, TheBotClearsTheFirstLevelHeadlessAndNextLeadsToTheSecond) {
   TempDir data;
+  const std::string script = data.path() + "/next.jsonl";
+  {
+    // Long after the bot's last blow, once the complete screen is up.
+    std::ofstream out(script);
+    out << R"({"frame": 5400, "kind": "tap", "object": "Next"})" << "\n";
+  }
   std::string out;
-  ASSERT_EQ(runGameCaptured({"--headless", "--scene", "Level1", "--bot", "--trace", "--frames", "7200", "--data-dir",
-                             data.path()},
+  ASSERT_EQ(runGameCaptured({"--headless", "--scene", "Level1", "--bot", "--trace", "--frames", "5500", "--data-dir",
+                             data.path() + "/save", "--script", script},
                             out),
             0);
   std::vector<std::string> events;
-  for (const auto& line : traceLines(out))
+  for (const auto& line : traceLines(out)) {
     if (line.value("kind", "") == "level")
       events.push_back(line["event"].get<std::string>() + " " + std::to_string(line["wave"].get<int>()));
-  EXPECT_THAT(events, ::testing::ElementsAre("wave_start 1", "wave_clear 1", "wave_start 2", "wave_clear 2",
-                                             "level_complete 2"));
+    if (line.value("kind", "") == "scene") events.push_back("scene " + line["name"].get<std::string>());
+  }
+  EXPECT_THAT(events, ::testing::ElementsAre("scene Level1", "wave_start 1", "wave_clear 1", "wave_start 2",
+                                             "wave_clear 2", "level_complete 2", "scene Level2", "wave_start 1"))
+      << "winning the first level allows the second";
 }
 
 }  // namespace
