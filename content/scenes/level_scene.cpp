@@ -41,7 +41,7 @@ constexpr float kCameraViewAngle = -24;  // pitched down by 2·atan(24 / 180), a
 constexpr float kCameraFieldOfView = 38;
 constexpr float kScreenAspect = 16.0f / 9.0f;
 constexpr float kPlayerStart = 3.0f;
-constexpr float kStartMargin = 1.5f;  // metres shown before the start wall
+constexpr float kStartMargin = 2.5f;  // metres shown before the start wall
 constexpr int kIgnoreRaycast = 2;  // the layer of areas and kill boxes: nothing walks into them
 
 /// Half the width the camera sees on the fighting line: the wave's area ends at the screen's edge.

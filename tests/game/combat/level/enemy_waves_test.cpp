@@ -75,6 +75,7 @@ class EnemyWavesTest : public EngineTest {
       player->transform().localPosition = {10, 1, 0};
       player->addComponent<Rigidbody>().useGravity = false;
       player->addComponent<CapsuleCollider>();
+      playerAlive = player;
       follow = &engine.createObject("Camera").addComponent<CameraFollow>();
       hand = &engine.createObject("Hand").addComponent<HandPointer>();
       GameObject& ui = engine.createObject("UI");
@@ -108,6 +109,7 @@ class EnemyWavesTest : public EngineTest {
   std::vector<BoxCollider*> areas;
   std::vector<std::vector<StandInEnemy*>> enemies;
   GameObject* player = nullptr;
+  Handle<GameObject> playerAlive;  // empty once the player is gone
   CameraFollow* follow = nullptr;
   HandPointer* hand = nullptr;
   UIManager* screens = nullptr;
@@ -205,7 +207,7 @@ class LevelEndTest : public EnemyWavesTest {
     EXPECT_EQ(waves->currentWave, 2) << "later deaths are ignored";
     EXPECT_THAT(completed, ElementsAre(4));
     frames(60 + 100);  // 1 s, then most of the 2 s fade
-    EXPECT_FALSE(player->isDestroyed());
+    EXPECT_TRUE(playerAlive);
     EXPECT_TRUE(screens->UI_fader->img->enabled()) << "fading out";
     frames(30);
     EXPECT_THAT(levelEvents(), ElementsAre("wave_start 1", "wave_clear 1", "wave_start 2", "wave_clear 2",
@@ -216,7 +218,7 @@ class LevelEndTest : public EnemyWavesTest {
 
 TEST_F(LevelEndTest, AfterTheLastWaveThePlayerGoesAndTheLevelCompleteScreenShows) {
   clearBothWaves(false);
-  EXPECT_TRUE(player->isDestroyed());
+  EXPECT_FALSE(playerAlive);
   EXPECT_TRUE(complete->activeSelf());
   EXPECT_EQ(engine.activeScene(), "");
 }
@@ -256,7 +258,7 @@ TEST_F(KillBoxTest, APlayerFallingInIsGoneAtOnceAndTheLevelStartsAgainAfterTheFa
   ASSERT_EQ(loads, 1);
   player->transform().setPosition({0, -5, 0});
   frames(1);
-  EXPECT_TRUE(player->isDestroyed());
+  EXPECT_FALSE(playerAlive);
   frames(40);  // 0.67 s of the 0.7 s fade
   EXPECT_EQ(loads, 1);
   frames(4);
