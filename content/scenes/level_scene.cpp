@@ -10,6 +10,7 @@
 #include "content/templates/animated_panel.h"
 #include "content/templates/content_folder.h"
 #include "content/templates/level_hud.h"
+#include "content/templates/power_up_panel.h"
 #include "content/templates/roster_templates.h"
 #include "content/templates/ui_pieces.h"
 #include "game/battle/game_state_controller.h"
@@ -24,6 +25,7 @@
 #include "game/combat/units/cam_slow_motion_delay.h"
 #include "game/combat/units/health_system.h"
 #include "game/combat/units/input_manager.h"
+#include "game/combat/units/player_combat.h"
 #include "game/state/game_state_manager.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -143,6 +145,42 @@ BoxCollider& areaBox(Engine& engine, const LevelWave& wave, int index, float len
   return box;
 }
 
+/// What the end of a level means for the game state: a won level allows the next one, and the
+/// power-ups bought for it are used up either way, won or lost, as at the end of a battle.
+class LevelOutcome : public Component {
+ public:
+  Handle<EnemyWaveSystem> waves;
+  int level = 0;
+
+  std::string typeName() const override { return "LevelOutcome"; }
+
+ protected:
+  void start() override {
+    if (EnemyWaveSystem* w = waves.get())
+      w->onLevelComplete.add([this](int) {
+        Wux::GameStateManager::instance().levelCompleted(level);
+        useUpPowerUps();
+      }, this);
+    if (GameObject* player = engine().findWithTag("Player"))
+      if (auto* combat = player->getComponent<PlayerCombat>()) {
+        combat->onPlayerDied.add([](GameObject*) { useUpPowerUps(); }, this);
+        player_ = combat;
+      }
+  }
+  void onDestroy() override {
+    if (EnemyWaveSystem* w = waves.get()) w->onLevelComplete.removeAll(this);
+    if (PlayerCombat* p = player_.get()) p->onPlayerDied.removeAll(this);
+  }
+
+ private:
+  static void useUpPowerUps() {
+    Wux::GameStateManager& gsm = Wux::GameStateManager::instance();
+    gsm.isDoubleKick = false;
+    gsm.isDoublePunch = false;
+  }
+  Handle<PlayerCombat> player_;
+};
+
 /// The message a level without a readable file shows, with the way home.
 void buildUnreadableLevel(Engine& engine, int number) {
   engine.build([&] {
@@ -208,7 +246,9 @@ void buildLevelScene(Engine& engine, int number) {
     waves.MaxAttackers = level->maxAttackers;
     waves.levelNumber = played;
     waves.activateSlowMotionOnLastHit = level->slowMotionOnLastHit;
-    waves.onLevelComplete.add([](int won) { Wux::GameStateManager::instance().levelCompleted(won); });
+    auto& outcome = wavesObject.addComponent<LevelOutcome>();
+    outcome.waves = &waves;
+    outcome.level = played;
 
     engine.createObject("InputManager").addComponent<InputManager>();
     GameObject& init = engine.createObject("LevelInit");
@@ -250,8 +290,14 @@ void buildLevelScene(Engine& engine, int number) {
     if (GameObject* portrait = byName(hud, "PlayerPortrait"))
       if (auto* p = portrait->getComponent<HUDPlayerPortrait>())
         p->PlayerHUDPortrait = "portrait-fighter-" + std::to_string(idOf(Wux::GlobalPlayerData::Player1Prefab.get()));
-    // The loading overlay covers everything, the fader included, while the next scene loads.
+    // Above the level's screen: the power-up panel that NEXT opens, the coins screen it may
+    // open, and the loading overlay, which covers everything while the next scene loads.
+    Wux::PowerUpUI& powerUps = buildPowerUpPanel(engine, hud.transform());
+    Wux::InAppUI& coinsScreen = Wux::InAppUI::build(engine, hud.transform());
     Wux::LoadingScene& loading = buildLoadingOverlay(engine, hud.transform());
+    powerUps.inAppUi = &coinsScreen;
+    powerUps.loadingUI = &loading.transform();
+    state.powerUI = &powerUps.gameObject();
     state.loadingUI = &loading.gameObject();
     Handle<Wux::GameStateController> controller(state);
     Handle<Wux::LoadingScene> overlay(loading);

@@ -2,6 +2,7 @@
 
 #include "game/battle/timer.h"
 #include "game/services/vantro_ads_manager.h"
+#include "game/ui/panel_visibility.h"
 #include "game/state/game_state_manager.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -86,7 +87,9 @@ void GameStateController::showLevelManager() {
   VantroAdsManager::shared().showBannerAd();
   showLoadingOverlay();
   GameStateManager::instance().shouldShowLevelUI = true;
-  engine().loadScene(kMainScreen);
+  // Only the older main screen has a level list: the request must reach it, not linger until
+  // the player happens to open that screen later.
+  engine().loadScene(engine().hasScene(kLevelListScreen) ? kLevelListScreen : kMainScreen);
 }
 
 void GameStateController::pauseOrResumeGame() {
@@ -97,7 +100,8 @@ void GameStateController::loadLevel(int pLevel) {
   VantroAdsManager::shared().showBannerAd();
   qv::GameObject* panel = powerUI.get();
   if (!panel) return;
-  panel->setActive(true);
+  // An animated panel pops in; a plain one is switched on.
+  showPanel(panel);
   callOnObject(*panel, "setLevelToLoad", pLevel);
 }
 

@@ -13,6 +13,7 @@
 #include "game/combat/level/enemy_wave_system.h"
 #include "game/combat/units/health_system.h"
 #include "game/services/trace_capture.h"
+#include "game/state/game_state_manager.h"
 #include "platform/audio.h"
 #include "platform/headless/audio_recorder.h"
 #include "support/engine_fixture.h"
@@ -138,13 +139,17 @@ TEST_F(LevelSceneTest, ALevelWhoseFileIsDamagedSaysSoAndOffersTheWayHome) {
   EXPECT_NE(engine.find("Home"), nullptr);
 }
 
-TEST_F(LevelSceneTest, ThePlayersDeathIsTracedWithTheWaveBeingFought) {
+TEST_F(LevelSceneTest, ThePlayersDeathIsTracedWithTheWaveBeingFoughtAndUsesUpThePowerUps) {
   TraceCapture traced;
   load(1);
+  Wux::GameStateManager& gsm = Wux::GameStateManager::instance();
+  gsm.isDoublePunch = gsm.isDoubleKick = true;
   GameObject* player = engine.findWithTag("Player");
   ASSERT_NE(player, nullptr);
   player->getComponent<HealthSystem>()->SubstractHealth(100000);
   frames(1);
+  EXPECT_FALSE(gsm.isDoublePunch || gsm.isDoubleKick) << "bought for this level's fight only";
+  EXPECT_EQ(gsm.level, 1);
   const auto lines = traced.lines("level");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1]["event"], "player_died");
@@ -152,13 +157,15 @@ TEST_F(LevelSceneTest, ThePlayersDeathIsTracedWithTheWaveBeingFought) {
   EXPECT_EQ(lines[1]["wave"], 1);
 }
 
-TEST(LevelBot, TheBotClearsTheFirstLevelHeadlessAndNextLeadsToTheSecond) {
+TEST(LevelBot, TheBotClearsTheFirstLevelHeadlessAndNextLeadsThroughThePowerUpsToTheSecond) {
   TempDir data;
   const std::string script = data.path() + "/next.jsonl";
   {
-    // Long after the bot's last blow, once the complete screen is up.
+    // Long after the bot's last blow, once the complete screen is up: NEXT, then the power-up
+    // panel's START.
     std::ofstream out(script);
-    out << R"({"frame": 5400, "kind": "tap", "object": "Next"})" << "\n";
+    out << R"({"frame": 5300, "kind": "tap", "object": "Next"})" << "\n";
+    out << R"({"frame": 5400, "kind": "tap", "object": "PowerUpUI/Start"})" << "\n";
   }
   std::string out;
   ASSERT_EQ(runGameCaptured({"--headless", "--scene", "Level1", "--bot", "--trace", "--frames", "5500", "--data-dir",
