@@ -198,8 +198,7 @@ void buildUnreadableLevel(Engine& engine, int number) {
     auto& button = home.addComponent<Button>();
     button.targetGraphic = &image;
     caption(engine, home.transform(), "HOME", 26);
-    Engine* e = &engine;
-    button.onClick.add([e] { e->loadScene(Wux::GameStateController::kMainScreen); });
+    button.onClick.add([] { Wux::GameStateManager::instance().showMainMenu(); });
   });
 }
 
@@ -315,11 +314,11 @@ void buildLevelScene(Engine& engine, int number) {
       if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
       e->loadScene(e->activeScene());
     });
-    onClick(hud, LevelHUDNames::Home, [controller, e] {
-      if (Wux::GameStateController* c = controller.get())
-        c->showMainMenu();
-      else
-        e->loadScene(Wux::GameStateController::kMainScreen);
+    // Home is the older main screen, whose level grid the level mode is played from.
+    onClick(hud, LevelHUDNames::Home, [overlay, e] {
+      e->time().setTimeScale(1.0);
+      if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
+      Wux::GameStateManager::instance().showMainMenu();
     });
   });
 }
