@@ -1,8 +1,6 @@
 #include "content/scenes/showcase.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "content/scenes/showcase_panel.h"
 #include "content/scenes/showcase_fighter.h"
 #include "platform/animation.h"
+#include "platform/content_dir.h"
 #include "platform/render.h"
 
 namespace qv::content {
@@ -18,13 +17,6 @@ namespace {
 // The loop of the fight on show, in game seconds: the player attacks for the first half, the
 // opponent for the second.
 constexpr double kLoop = 11.0;
-
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's
-/// source (the build's own tree, as the program's default is).
-std::string contentFolder() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
 
 class ShowcaseDirector;
 
@@ -106,7 +98,7 @@ Transform* boneOf(GameObject& fighter, const char* name) {
 
 void buildShowcase(Engine& engine) {
   buildArena(engine);
-  auto content = FighterAnimation::load(engine, contentFolder());
+  auto content = FighterAnimation::load(engine, contentDir());
 
   engine.build([&] {
     GameObject& cameraObject = engine.createObject("Main Camera");

@@ -1,7 +1,5 @@
 #include "content/templates/combat_templates.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "content/scenes/showcase_fighter.h"
@@ -24,17 +22,11 @@
 #include "game/combat/units/unit_animator.h"
 #include "game/combat/units/unit_state.h"
 #include "platform/animation.h"
+#include "platform/content_dir.h"
 #include "platform/render.h"
 
 namespace qv::content {
 namespace {
-
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's
-/// source.
-std::string contentFolder() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
 
 /// The player's movement and combat on its root: ground and walls on "Environment", a held
 /// weapon in the right hand.
@@ -49,7 +41,7 @@ void addPlayerLogic(GameObject& root, const BuiltRig& rig) {
 /// The build's own moves from its data file, over the stand-in attacks. A build of the other
 /// side (tests build every build on both) keeps the stand-ins.
 void applyOwnMoves(Engine& engine, GameObject& root, std::string_view buildName, bool player) {
-  const FighterMoves* moves = fighterMovesFor(engine, contentFolder(), buildName);
+  const FighterMoves* moves = fighterMovesFor(engine, contentDir(), buildName);
   auto* health = root.getComponent<HealthSystem>();
   if (!moves || !health) return;
   if (player && moves->fighter) {
@@ -67,7 +59,7 @@ void applyOwnMoves(Engine& engine, GameObject& root, std::string_view buildName,
 }  // namespace
 
 GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buildName, FighterMovesSource moves) {
-  auto content = FighterAnimation::load(engine, contentFolder());
+  auto content = FighterAnimation::load(engine, contentDir());
   if (!content) return nullptr;
   const bool player = side == FighterSide::Player;
   return &engine.build([&]() -> GameObject& {
