@@ -7,6 +7,7 @@
 #include "content/scenes/arena.h"
 #include "content/scenes/showcase_panel.h"
 #include "content/scenes/showcase_fighter.h"
+#include "content/templates/content_folder.h"
 #include "platform/animation.h"
 #include "platform/content_dir.h"
 #include "platform/render.h"

@@ -6,6 +6,7 @@
 #include "content/templates/arena_props.h"
 #include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
+#include "content/templates/content_folder.h"
 #include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
 #include "content/templates/fighter_data.h"
