@@ -1,6 +1,8 @@
 #include "content/scenes/showcase.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,6 @@
 #include "content/scenes/showcase_fighter.h"
 #include "content/templates/content_folder.h"
 #include "platform/animation.h"
-#include "platform/content_dir.h"
 #include "platform/render.h"
 
 namespace qv::content {
@@ -99,7 +100,7 @@ Transform* boneOf(GameObject& fighter, const char* name) {
 
 void buildShowcase(Engine& engine) {
   buildArena(engine);
-  auto content = FighterAnimation::load(engine, contentDir());
+  auto content = FighterAnimation::load(engine, contentFolder());
 
   engine.build([&] {
     GameObject& cameraObject = engine.createObject("Main Camera");

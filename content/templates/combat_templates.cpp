@@ -1,5 +1,7 @@
 #include "content/templates/combat_templates.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "content/scenes/showcase_fighter.h"
@@ -23,7 +25,6 @@
 #include "game/combat/units/unit_animator.h"
 #include "game/combat/units/unit_state.h"
 #include "platform/animation.h"
-#include "platform/content_dir.h"
 #include "platform/render.h"
 
 namespace qv::content {
@@ -42,7 +43,7 @@ void addPlayerLogic(GameObject& root, const BuiltRig& rig) {
 /// The build's own moves from its data file, over the stand-in attacks. A build of the other
 /// side (tests build every build on both) keeps the stand-ins.
 void applyOwnMoves(Engine& engine, GameObject& root, std::string_view buildName, bool player) {
-  const FighterMoves* moves = fighterMovesFor(engine, contentDir(), buildName);
+  const FighterMoves* moves = fighterMovesFor(engine, contentFolder(), buildName);
   auto* health = root.getComponent<HealthSystem>();
   if (!moves || !health) return;
   if (player && moves->fighter) {
@@ -60,7 +61,7 @@ void applyOwnMoves(Engine& engine, GameObject& root, std::string_view buildName,
 }  // namespace
 
 GameObject* buildFighter(Engine& engine, FighterSide side, std::string_view buildName, FighterMovesSource moves) {
-  auto content = FighterAnimation::load(engine, contentDir());
+  auto content = FighterAnimation::load(engine, contentFolder());
   if (!content) return nullptr;
   const bool player = side == FighterSide::Player;
   return &engine.build([&]() -> GameObject& {
