@@ -1,0 +1,16 @@
+// "FL-MainScreen": the main menu with the two portraits, the fighter-selection and settings
+// panels, the coins screen and the loading overlay, the roster, and (on its first load in a
+// run) the services that live for the whole run.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace qv::content {
+
+inline constexpr const char* kMainScreen = "FL-MainScreen";
+/// The object that holds the run's services; built once per run and kept through scene loads.
+inline constexpr const char* kRunServices = "RunServices";
+
+void registerMainScreen(Engine& engine);
+
+}  // namespace qv::content
