@@ -1,9 +1,9 @@
 #include "content/scenes/main_screen.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "content/templates/animated_panel.h"
+#include "content/templates/content_folder.h"
 #include "content/templates/selection_panel.h"
 #include "content/templates/settings_panel.h"
 #include "content/templates/ui_pieces.h"
@@ -31,12 +31,6 @@ constexpr Color kGold = Color::hex(0xffd95a);
 constexpr Color kOutline = Color(0.14f, 0.09f, 0.2f, 0.9f);
 constexpr Color kFighterSide = Color::hex(0x2a6fdb);
 constexpr Color kOpponentSide = Color::hex(0xdb2a4a);
-
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's source.
-std::string contentFolder() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
 
 /// The services that publish themselves or must start once per run: the analytics hub first,
 /// so that it is there before the first event, then the crash-reporting client, the remote
@@ -99,28 +93,18 @@ Card card(Engine& engine, Transform& parent, const char* name, float x, Color si
           Handle<Wux::fl_MainMenu> menu, void (Wux::fl_MainMenu::*change)()) {
   GameObject& o = uiElement(engine, parent, name, {340, 420}, {x, 58});
   slicedPlate(o, "plate", Color(0, 0, 0, 0.3f)).raycastTarget = false;
-  GameObject& back = uiElement(engine, o.transform(), "PortraitBack", {292, 292}, {0, 42});
+  // The side's colour, hidden behind the portrait's rounded frame; it shows while there is none.
+  GameObject& back = uiElement(engine, o.transform(), "PortraitBack", {250, 250}, {0, 42});
   Image& backImage = back.addComponent<Image>();
   backImage.color = Color(side.r, side.g, side.b, 0.55f);
   backImage.raycastTarget = false;
-  GameObject& portrait = uiElement(engine, back.transform(), "Portrait", {280, 280}, {0, 0});
+  GameObject& portrait = uiElement(engine, o.transform(), "Portrait", {292, 292}, {0, 42});
   Image& image = portrait.addComponent<Image>();
   image.preserveAspect = true;
   image.raycastTarget = false;
   Text& label = text(engine, o.transform(), "Name", "", {320, 44}, {0, -136}, 32);
   menuButton(engine, o.transform(), changeButton, "CHANGE", {180, 52}, {0, -184}, "button-secondary", 22, menu, change);
   return {&image, &label};
-}
-
-/// Shown over the screen while the next scene loads; the load replaces it.
-GameObject& loadingOverlay(Engine& engine, Transform& parent) {
-  GameObject& root = engine.createObject("LoadingOverlay", &parent);
-  root.setLayer(Layers::UI);
-  root.addComponent<RectTransform>().stretch();
-  root.addComponent<Image>().color = Color(0.05f, 0.04f, 0.1f, 0.85f);
-  text(engine, root.transform(), "Label", "LOADING...", {600, 80}, {0, 0}, 48);
-  root.setActive(false);
-  return root;
 }
 
 void buildMenu(Engine& engine, GameObject& canvasObject, Wux::Characters& roster) {
@@ -238,7 +222,10 @@ void buildMenu(Engine& engine, GameObject& canvasObject, Wux::Characters& roster
   menu.inAppUI = &coinsScreen;
   menu.selector = &selector;
   menu.settingsUI = &settings;
-  menu.loading = &loadingOverlay(engine, c);
+  menu.loading = &buildLoadingOverlay(engine, c);
+  // The two panels pop in and shrink away.
+  animatedPanel(selector.gameObject());
+  animatedPanel(settings.gameObject());
 }
 
 void buildMainScreen(Engine& engine) {

@@ -60,9 +60,9 @@ Half buildHalf(Engine& engine, Transform& row, const char* name, float x) {
   lockImage.raycastTarget = false;
   lockImage.preserveAspect = true;
   if (!lockImage.setSprite("icon-lock")) lockImage.color = Color(0, 0, 0, 0);
-  Image& coin = picture(engine, cell.transform(), "Coin", {30, 30}, {-54, -60});
+  Image& coin = picture(engine, cell.transform(), "Coin", {30, 30}, {-46, -60});
   if (!coin.setSprite("coin")) coin.color = kGold;
-  Text& price = label(engine, cell.transform(), "Price", {150, 36}, {20, -60}, 28, kGold);
+  Text& price = label(engine, cell.transform(), "Price", {150, 36}, {50, -60}, 28, kGold);
   price.alignment = TextAnchor::MiddleLeft;
   return {&cell, &icon, &price, &button, &lock};
 }

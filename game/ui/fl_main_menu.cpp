@@ -1,5 +1,6 @@
 #include "game/ui/fl_main_menu.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "game/battle/battle_manager.h"
@@ -12,6 +13,7 @@
 #include "game/state/game_state_manager.h"
 #include "game/ui/fl_settings.h"
 #include "game/ui/in_app_ui.h"
+#include "game/ui/loading_scene.h"
 #include "game/ui/panel_visibility.h"
 #include "game/ui/player_selection_ui.h"
 #include "platform/log.h"
@@ -34,9 +36,14 @@ int intSetting(const char* key, int def) {
   return value;
 }
 
+/// The name of the entry with this id in capitals, as the card shows it; "" for none.
 std::string nameOf(const std::vector<CharacterModel>& list, int id) {
   for (const CharacterModel& c : list)
-    if (c.charId == id) return c.name;
+    if (c.charId == id) {
+      std::string name = c.name;
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return name;
+    }
   return {};
 }
 
@@ -94,13 +101,6 @@ void fl_MainMenu::choosePair() {
   GlobalPlayerData::EnemyPrefab = roster ? roster->prefabForEnemyId(gsm.currentEnemy()) : std::string();
 }
 
-void fl_MainMenu::showLoading() {
-  qv::GameObject* overlay = loading.get();
-  if (!overlay) return;
-  overlay->setActive(true);
-  overlay->sendMessage("startAnimation");
-}
-
 void fl_MainMenu::fightButtonClicked() {
   AdmobController::shared().showStaticAds();
   GameStateManager& gsm = GameStateManager::instance();
@@ -114,7 +114,7 @@ void fl_MainMenu::fightButtonClicked() {
   BattleManager::shared().resetBattleInfo();
   choosePair();
   GlobalPlayerData::isTraining = false;
-  showLoading();
+  if (LoadingScene* overlay = loading.get()) overlay->startAnimation();
   loadGameScene();
 }
 
@@ -122,7 +122,7 @@ void fl_MainMenu::trainingButtonClicked() {
   AdmobController::shared().showStaticAds();
   GlobalPlayerData::isTraining = true;
   choosePair();
-  showLoading();
+  if (LoadingScene* overlay = loading.get()) overlay->startAnimation();
   loadGameScene();
 }
 

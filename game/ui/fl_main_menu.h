@@ -18,6 +18,7 @@ namespace Wux {
 
 class Characters;
 class InAppUI;
+class LoadingScene;
 class fl_settings;
 class playerSelectionUI;
 
@@ -35,8 +36,8 @@ class fl_MainMenu : public qv::Component {
   qv::Handle<qv::Image> opponent;
   qv::Handle<fl_settings> settingsUI;
   qv::Handle<playerSelectionUI> selector;
-  /// The loading overlay: shown and told "startAnimation" before the battle loads.
-  qv::Handle<qv::GameObject> loading;
+  /// The loading overlay, started before the battle loads.
+  qv::Handle<LoadingScene> loading;
   qv::Handle<InAppUI> inAppUI;
   /// Copied into GameStateManager when the scene starts; both start as their settings.
   bool isTestBuild = false;
@@ -79,7 +80,6 @@ class fl_MainMenu : public qv::Component {
 
  private:
   void choosePair();
-  void showLoading();
   void openSelector(bool enemies);
 };
 
