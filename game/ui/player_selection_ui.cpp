@@ -1,5 +1,7 @@
 #include "game/ui/player_selection_ui.h"
 
+#include <cctype>
+
 #include "game/battle/global_player_data.h"
 #include "game/services/admob_controller.h"
 #include "game/services/vantro_ads_manager.h"
@@ -69,6 +71,7 @@ void playerSelectionUI::showName(int charId) {
     for (const CharacterModel& c : enemyMode() ? roster->enemies : roster->players)
       if (c.charId == charId) {
         lblName->text = c.name;
+        for (char& ch : lblName->text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         break;
       }
 }
