@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/scenes/arena.h"
+#include "content/templates/animated_panel.h"
 #include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
 #include "content/templates/pause_overlay.h"
@@ -183,6 +184,13 @@ void buildBattle(Engine& engine) {
         });
     }
     engine.createObject("PhotoCapture").addComponent<Wux::PhotoCapture>();
+
+    // The loading overlay, over everything, for the way back to the main screen.
+    GameObject& loadingCanvas = engine.createObject("LoadingCanvas");
+    loadingCanvas.setLayer(Layers::UI);
+    loadingCanvas.addComponent<Canvas>().sortOrder = 100;
+    loadingCanvas.addComponent<RectTransform>().stretch();
+    state.loadingUI = &buildLoadingOverlay(engine, loadingCanvas.transform()).gameObject();
   });
 }
 

@@ -50,7 +50,7 @@ void wideButton(Engine& engine, Transform& p, const char* name, const char* text
   GameObject& o = uiElement(engine, p, name, {170, 70}, position);
   Image& image = slicedPlate(o, sprite, Color::hex(0x4a5a9a));
   button(o, panel, handler).targetGraphic = &image;
-  caption(engine, o.transform(), text, 24);
+  caption(engine, o.transform(), text, 22);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ TEST_F(MainScreenTest, TrainingWithAnInjuredFighterLoadsTheBattle) {
   openMainScreen();
   gsm().markDead();
   ASSERT_TRUE(tap("Training"));
+  EXPECT_NE(engine.find("LoadingOverlay"), nullptr);
   frames(1);
   EXPECT_FALSE(alert.showing());
   EXPECT_EQ(engine.activeScene(), "Game");
@@ -110,6 +111,7 @@ TEST_F(MainScreenTest, HomeFromAPausedBattleReturnsToTheMainScreenWithTimeRunnin
   frames(2);
   ASSERT_EQ(engine.time().timeScale(), 0.0);
   ASSERT_TRUE(tap("Home"));
+  EXPECT_NE(engine.find("LoadingOverlay"), nullptr);  // over the battle until the load replaces it
   frames(2);
   EXPECT_EQ(engine.activeScene(), "FL-MainScreen");
   EXPECT_EQ(engine.time().timeScale(), 1.0);
