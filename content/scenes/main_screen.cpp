@@ -32,22 +32,6 @@ constexpr Color kOutline = Color(0.14f, 0.09f, 0.2f, 0.9f);
 constexpr Color kFighterSide = Color::hex(0x2a6fdb);
 constexpr Color kOpponentSide = Color::hex(0xdb2a4a);
 
-/// The services that publish themselves or must start once per run: the analytics hub first,
-/// so that it is there before the first event, then the crash-reporting client, the remote
-/// values with their binding, the local notifications and the ads. They live on one root
-/// object that later scene loads keep, so a return to the main screen does not start them again.
-void placeRunServices(Engine& engine) {
-  if (engine.find(kRunServices)) return;
-  GameObject& services = engine.createObject(kRunServices);
-  services.addComponent<Wux::facebookHandler>();
-  services.addComponent<Wux::FlurryManager>();
-  services.addComponent<Wux::RemoteParamManager>();
-  services.addComponent<RemoteSettings>();
-  services.addComponent<Wux::NotificationHandler>();
-  services.addComponent<Wux::AppTrackingManger>();
-  engine.dontDestroyOnLoad(services);
-}
-
 Text& text(Engine& engine, Transform& parent, const char* name, std::string value, Vec2 size, Vec2 position,
            float fontSize, Color color = Color::white()) {
   GameObject& o = uiElement(engine, parent, name, size, position);
@@ -249,6 +233,22 @@ void buildMainScreen(Engine& engine) {
 }
 
 }  // namespace
+
+/// The services that publish themselves or must start once per run: the analytics hub first,
+/// so that it is there before the first event, then the crash-reporting client, the remote
+/// values with their binding, the local notifications and the ads. They live on one root
+/// object that later scene loads keep, so a return to the main screen does not start them again.
+void placeRunServices(Engine& engine) {
+  if (engine.find(kRunServices)) return;
+  GameObject& services = engine.createObject(kRunServices);
+  services.addComponent<Wux::facebookHandler>();
+  services.addComponent<Wux::FlurryManager>();
+  services.addComponent<Wux::RemoteParamManager>();
+  services.addComponent<RemoteSettings>();
+  services.addComponent<Wux::NotificationHandler>();
+  services.addComponent<Wux::AppTrackingManger>();
+  engine.dontDestroyOnLoad(services);
+}
 
 void registerMainScreen(Engine& engine) { engine.registerScene(kMainScreen, buildMainScreen); }
 

@@ -11,6 +11,10 @@ inline constexpr const char* kMainScreen = "FL-MainScreen";
 /// The object that holds the run's services; built once per run and kept through scene loads.
 inline constexpr const char* kRunServices = "RunServices";
 
+/// Builds the run's services (analytics, crash reporting, remote values, notifications, ads) on
+/// a kept root object, unless an earlier scene of the run did: any first scene may call it.
+void placeRunServices(Engine& engine);
+
 void registerMainScreen(Engine& engine);
 
 }  // namespace qv::content
