@@ -143,7 +143,7 @@ void fl_MainMenu::changeOpponentButtonClicked() { openSelector(true); }
 
 void fl_MainMenu::settingsButtonClicked() {
   AdmobController::shared().showStaticAds();
-  if (fl_settings* panel = settingsUI.get()) showPanel(panel->gameObject());
+  if (fl_settings* panel = settingsUI.get()) showPanel(&panel->gameObject());
 }
 
 void fl_MainMenu::shareButtonClicked() { SocialManager::instance().linkShare(); }

@@ -59,7 +59,7 @@ void fl_settings::feedbackButtonClicked() { SocialManager::instance().sendEmail(
 
 void fl_settings::shareButtonClicked() { SocialManager::instance().linkShare(); }
 
-void fl_settings::closeButtonClicked() { hidePanel(gameObject()); }
+void fl_settings::closeButtonClicked() { hidePanel(&gameObject()); }
 
 void fl_settings::showWithAnimation() { gameObject().setActive(true); }
 

@@ -4,19 +4,23 @@
 
 namespace Wux {
 
-void showPanel(qv::GameObject& panel) {
-  if (UIController* animated = panel.getComponent<UIController>()) {
-    animated->Show();
+void showPanel(qv::GameObject* panel) {
+  if (!panel) return;
+  if (UIController* c = panel->getComponent<UIController>()) {
+    c->Show();
   } else {
-    panel.setActive(true);
+    panel->setActive(true);
   }
 }
 
-void hidePanel(qv::GameObject& panel) {
-  if (UIController* animated = panel.getComponent<UIController>()) {
-    animated->Hide();
+void hidePanel(qv::GameObject* panel) {
+  if (!panel) return;
+  // An inactive panel is hidden already; its controller would not run the hide.
+  if (!panel->activeSelf()) return;
+  if (UIController* c = panel->getComponent<UIController>()) {
+    c->Hide();
   } else {
-    panel.setActive(false);
+    panel->setActive(false);
   }
 }
 

@@ -43,7 +43,7 @@ void playerSelectionUI::showUI() {
   selectedEnemyId = gsm.currentEnemy();
   selectedPlayerId = gsm.currentPlayer();
   if (lblTitle) lblTitle->text = enemyMode() ? "CHOOSE YOUR OPPONENT" : "CHOOSE YOUR FIGHTER";
-  showPanel(gameObject());
+  showPanel(&gameObject());
   qv::logDebug("---showUI---");
   invoke("showListWithDelay", kFillDelay);
 }
@@ -123,7 +123,7 @@ void playerSelectionUI::selectBtnTapped() {
 void playerSelectionUI::backButtonClicked() {
   GameStateManager::instance().updatePlayerInfo(selectedPlayerId, selectedEnemyId);
   if (fl_MainMenu* menu = mainMenu.get()) menu->updateImages();
-  hidePanel(gameObject());
+  hidePanel(&gameObject());
   VantroAdsManager::shared().showBannerAd();
 }
 
