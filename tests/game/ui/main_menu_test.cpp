@@ -125,3 +125,18 @@ TEST_F(MainScreenTest, HomeFromAPausedBattleReturnsToTheMainScreenWithTimeRunnin
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(MainScreenTest, ABattleStartedOnItsOwnFightsTheProfilesPairUnlessTheSettingsNameOne) {
+  gsm().updatePlayerInfo(2, 3);
+  Settings::global().set("game.opponent", "7");
+  engine.loadScene("Game");
+  frames(1);
+  EXPECT_EQ(Wux::GlobalPlayerData::Player1Prefab.get(), "Fighter2");
+  EXPECT_EQ(Wux::GlobalPlayerData::EnemyPrefab.get(), "Opponent7");
+}
+
+}  // namespace
+}  // namespace qv::test
