@@ -20,7 +20,9 @@
 #include "game/ui/fl_main_menu.h"
 #include "game/ui/fl_settings.h"
 #include "game/ui/in_app_ui.h"
+#include "game/ui/menu_music.h"
 #include "game/ui/player_selection_ui.h"
+#include "platform/audio.h"
 #include "platform/remote_config.h"
 #include "platform/ui.h"
 
@@ -219,6 +221,14 @@ void buildMainScreen(Engine& engine) {
     scene.addComponent<Wux::fl_GameScene>();
     scene.addComponent<Wux::fl_GameController>();
     scene.addComponent<Wux::PhotoCapture>();
+
+    GameObject& musicObject = engine.createObject("MenuMusic");
+    auto& music = musicObject.addComponent<AudioSource>();
+    music.clip = findAudioClip(engine, "music_menu");
+    music.loop = true;
+    music.volume = 0.5f;
+    music.outputGroup = std::string(AudioSystem::kMusicGroup);
+    musicObject.addComponent<Wux::MenuMusic>().source = &music;
 
     GameObject& rosterObject = engine.createObject("Characters");
     auto& roster = rosterObject.addComponent<Wux::Characters>();

@@ -5,6 +5,9 @@
 #include "game/battle/battle_manager.h"
 #include "game/services/facebook_handler.h"
 #include "game/ui/main_screen_fixture.h"
+#include "platform/audio.h"
+#include "platform/headless/audio_recorder.h"
+#include "platform/settings.h"
 
 namespace qv::test {
 namespace {
@@ -136,6 +139,30 @@ TEST_F(MainScreenTest, ABattleStartedOnItsOwnFightsTheProfilesPairUnlessTheSetti
   frames(1);
   EXPECT_EQ(Wux::GlobalPlayerData::Player1Prefab.get(), "Fighter2");
   EXPECT_EQ(Wux::GlobalPlayerData::EnemyPrefab.get(), "Opponent7");
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(MainScreenTest, TheMenuMusicFollowsTheSettingsSwitch) {
+  AudioSystem::of(engine).loadClips(content::contentFolder() + "/sounds");
+  HeadlessAudio::install(engine);
+  openMainScreen();
+  GameObject* music = engine.find("MenuMusic");
+  ASSERT_NE(music, nullptr);
+  AudioSource& source = *music->getComponent<AudioSource>();
+  ASSERT_NE(source.clip, nullptr);
+  EXPECT_TRUE(source.isPlaying());
+  tapAndSettle("Settings");
+  ASSERT_TRUE(tap("SettingsPanel/Music"));
+  frames(1);
+  EXPECT_FALSE(source.isPlaying());
+  ASSERT_TRUE(tap("SettingsPanel/Music"));
+  frames(1);
+  EXPECT_TRUE(source.isPlaying());
 }
 
 }  // namespace
