@@ -18,7 +18,4 @@ int runGame(const Options& options);
 /// line; `unwritable` gets the reason) and the run plays on in memory with what could be read.
 KvStore& installStore(Engine& engine, const std::string& dataDir, std::string* unwritable = nullptr);
 
-/// The folder of the game's data files (content/).
-std::string contentDir();
-
 }  // namespace qv::app

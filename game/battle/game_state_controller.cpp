@@ -2,7 +2,9 @@
 
 #include "game/battle/timer.h"
 #include "game/services/vantro_ads_manager.h"
+#include "game/ui/panel_visibility.h"
 #include "game/state/game_state_manager.h"
+#include "game/ui/loading_scene.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 
@@ -72,7 +74,11 @@ void GameStateController::showLoadingOverlay() {
   qv::GameObject* overlay = loadingUI.get();
   if (!overlay) return;
   overlay->setActive(true);
-  overlay->sendMessage("startAnimation");
+  if (LoadingScene* loadingScene = overlay->getComponent<LoadingScene>()) {
+    loadingScene->startAnimation();
+  } else {
+    overlay->sendMessage("startAnimation");
+  }
 }
 
 void GameStateController::showMainMenu() {
@@ -99,7 +105,8 @@ void GameStateController::loadLevel(int pLevel) {
   VantroAdsManager::shared().showBannerAd();
   qv::GameObject* panel = powerUI.get();
   if (!panel) return;
-  panel->setActive(true);
+  // An animated panel pops in; a plain one is switched on.
+  showPanel(panel);
   callOnObject(*panel, "setLevelToLoad", pLevel);
 }
 
