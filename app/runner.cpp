@@ -100,7 +100,7 @@ int runGame(const Options& options) {
   // Settings: the build's file, then the command line's overrides.
   Settings& settings = Settings::global();
   std::string error;
-  if (!settings.loadFile(contentDir() + "/settings.json", error)) return fail(2, error);
+  if (!settings.loadFile(contentDir() + "/settings.json", error)) return fail(2, "Settings: " + error);
   // Every override is checked before any is taken; naming a key twice is allowed, the last wins.
   std::set<std::string> overridden;
   for (const auto& [key, value] : options.settings) {
