@@ -28,6 +28,8 @@ const char* usageText() {
          "                        start as if the notification with this intent data was tapped\n"
          "  --screenshot FILE     write the last frame (see --frames; default 1) as PNG, then\n"
          "                        exit; fixed 1/60 s frames, and no display needed\n"
+         "  --replay FILE         play a recorded battle or run back, frame for frame\n"
+         "  --record FILE         record this run's input as a replay file\n"
          "  --help                this text\n";
 }
 
@@ -84,6 +86,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--screenshot needs a file";
         return std::nullopt;
       }
+    } else if (a == "--replay" || a == "--record") {
+      std::string& file = a == "--replay" ? o.replayFile : o.recordFile;
+      if (!value(file)) return std::nullopt;
+      if (file.empty()) {
+        error = a + " needs a file";
+        return std::nullopt;
+      }
     } else if (a == "--notification-intent") {
       if (!value(v)) return std::nullopt;
       o.notificationIntent = v;
@@ -97,6 +106,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
     } else {
       error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  if (!o.replayFile.empty()) {
+    // The file decides the scene, the seed, the settings and every input.
+    const char* clash = !o.recordFile.empty() ? "--record" : !o.scriptFile.empty() ? "--script" : o.bot ? "--bot"
+                        : o.seed ? "--seed" : !o.settings.empty() ? "--setting" : nullptr;
+    if (clash) {
+      error = std::string("--replay plays what its file holds: it does not go with ") + clash;
       return std::nullopt;
     }
   }

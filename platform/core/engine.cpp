@@ -666,6 +666,14 @@ void Engine::tick() {
   if (scenePending_) applySceneLoad();
 }
 
+void Engine::restoreTime(const Time::State& state) {
+  time_.frameCount_ = state.frames;
+  time_.physicsSteps_ = state.physicsSteps;
+  time_.time_ = state.time;
+  time_.unscaledTime_ = state.unscaledTime;
+  time_.setTimeScale(state.timeScale);
+}
+
 void Engine::run(std::int64_t frames) {
   for (std::int64_t i = 0; (frames < 0 || i < frames) && !quitRequested_; ++i) tick();
 }
