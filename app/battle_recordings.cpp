@@ -40,11 +40,13 @@ std::string freshName(const std::string& folder) {
 BattleRecordings::BattleRecordings(Engine& engine, UiSystem& ui, ReplayRecorder& recorder, std::string folder,
                                    bool desktopAds)
     : engine_(engine), ui_(ui), recorder_(recorder), folder_(std::move(folder)), desktopAds_(desktopAds) {
-  listener_ = engine_.sceneLoaded.add([this](const std::string& scene) { sceneLoaded(scene); });
+  building_ = engine_.sceneBuilding.add([this](const std::string& scene) { sceneBuilding(scene); });
+  loaded_ = engine_.sceneLoaded.add([this](const std::string& scene) { sceneLoaded(scene); });
 }
 
 BattleRecordings::~BattleRecordings() {
-  engine_.sceneLoaded.remove(listener_);
+  engine_.sceneBuilding.remove(building_);
+  engine_.sceneLoaded.remove(loaded_);
   recorder_.stop();
 }
 
@@ -76,20 +78,24 @@ void BattleRecordings::prune(const std::string& folder, size_t keep) {
   for (size_t i = 0; i + keep < whole.size(); ++i) fs::remove(whole[i], ec);
 }
 
-void BattleRecordings::sceneLoaded(const std::string& scene) {
-  if (scene != "Game") {
-    recorder_.stop();
-    return;
-  }
-  // A round of the battle being recorded goes on in it; a rematch is a new battle.
+void BattleRecordings::sceneBuilding(const std::string& scene) {
+  // The last frame of the old scene has run: its file is whole.
   const Wux::BattleManager& bm = Wux::BattleManager::shared();
   const bool freshBattle = bm.round == 1 && bm.playerWon() == 0 && bm.enemyWon() == 0;
-  if (recorder_.recording() && !freshBattle) return;
+  // A round of the battle being recorded goes on in "Game"; a rematch is a new battle.
+  starting_ = scene == "Game" && (!recorder_.recording() || freshBattle);
+  if (scene != "Game" || starting_) recorder_.stop();
+  // A fresh seed for the battle, set before its scene is built, so that the file repeats it.
+  if (starting_) Random::global().setSeed(std::random_device{}());
+}
+
+void BattleRecordings::sceneLoaded(const std::string&) {
+  if (!starting_) return;
+  starting_ = false;
   startBattle();
 }
 
 void BattleRecordings::startBattle() {
-  recorder_.stop();
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) {
@@ -98,10 +104,7 @@ void BattleRecordings::startBattle() {
   }
   // The new file makes up the number.
   prune(folder_, kReplaysKept - 1);
-  // A fresh seed for the battle, set now that its scene is built, so that the file repeats it.
-  Random::global().setSeed(std::random_device{}());
   ReplayHeader header = ReplayRecorder::headerNow(engine_, ui_, "Game", desktopAds_);
-  header.reseedOnLoad = true;
   std::string error;
   if (!recorder_.start(freshName(folder_), header, error)) logWarning("Replays: " + error);
 }

@@ -27,6 +27,7 @@ class BattleRecordings {
   static void prune(const std::string& folder, size_t keep);
 
  private:
+  void sceneBuilding(const std::string& scene);
   void sceneLoaded(const std::string& scene);
   void startBattle();
 
@@ -35,7 +36,8 @@ class BattleRecordings {
   ReplayRecorder& recorder_;
   std::string folder_;
   bool desktopAds_;
-  std::uint64_t listener_ = 0;
+  std::uint64_t building_ = 0, loaded_ = 0;
+  bool starting_ = false;  // the scene being built begins a battle
 };
 
 }  // namespace qv::app

@@ -55,11 +55,11 @@ bool readHeader(const Json& j, ReplayHeader& h, std::string& why) {
   if (!need(field(j, "frame", h.firstFrame) && h.firstFrame >= 1, "frame")) return false;
   if (!need(field(j, "scene", h.scene) && !h.scene.empty(), "scene")) return false;
   if (!need(field(j, "seed", h.seed), "seed")) return false;
-  if (!need(field(j, "reseed_on_load", h.reseedOnLoad), "reseed_on_load")) return false;
   if (!need(field(j, "step", h.step) && std::isfinite(h.step) && h.step >= 0, "step")) return false;
   if (!need(field(j, "fighter", h.fighter), "fighter")) return false;
   if (!need(field(j, "opponent", h.opponent), "opponent")) return false;
   if (!need(field(j, "training", h.training), "training")) return false;
+  if (!need(field(j, "defend_held", h.defendHeld), "defend_held")) return false;
   if (!need(field(j, "ads", h.ads) && (h.ads == "headless" || h.ads == "desktop"), "ads")) return false;
   if (!need(field(j, "clock", h.clockTicks), "clock")) return false;
   if (!need(field(j, "utc_offset", h.utcOffsetSeconds), "utc_offset")) return false;
@@ -115,7 +115,6 @@ std::string headerLine(const ReplayHeader& h) {
   j["version"] = ReplayHeader::kVersion;
   j["scene"] = h.scene;
   j["seed"] = h.seed;
-  j["reseed_on_load"] = h.reseedOnLoad;
   j["step"] = h.step;
   j["time"] = {{"frames", h.time.frames},
                {"physics_steps", h.time.physicsSteps},
@@ -127,6 +126,7 @@ std::string headerLine(const ReplayHeader& h) {
   j["fighter"] = h.fighter;
   j["opponent"] = h.opponent;
   j["training"] = h.training;
+  j["defend_held"] = h.defendHeld;
   j["battle"] = {{"round", h.round}, {"player_won", h.playerWon}, {"enemy_won", h.enemyWon}};
   j["store"] = Json::object();
   for (const auto& [k, v] : h.storeStrings) j["store"][k] = v;

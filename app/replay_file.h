@@ -9,10 +9,9 @@
 //   {"frame": N, "kind": "end"}                       the last frame; a file without it is cut off
 //
 // The header: "frame", the first frame recorded; "scene", loaded before it; "seed" of the game's
-// generator ("reseed_on_load": set again once that scene is built, for a battle that began mid-run);
-// "step", the first frame's real step; "time", the engine's clocks before the first frame;
+// generator as that scene is built; "step", the first frame's real step; "time", the engine's clocks before the first frame;
 // "settings", the play settings; "fighter", "opponent", "training" and "battle" (round and
-// score); "store", the saved values that change play; "clock", the device's UTC time in ticks
+// score); "defend_held", defence held as the recording began; "store", the saved values that change play; "clock", the device's UTC time in ticks
 // at the start with its "utc_offset"; "screen", the UI's size (pointer positions are fractions
 // of it); "ads", the ad stand-in ("headless" or "desktop").
 //
@@ -36,12 +35,12 @@ struct ReplayHeader {
   std::int64_t firstFrame = 1;
   std::string scene;
   std::uint64_t seed = 1;
-  bool reseedOnLoad = false;
   double step = 1.0 / 60.0;
   Time::State time;
   std::map<std::string, std::string> settings;
   std::string fighter, opponent;
   bool training = false;
+  bool defendHeld = false;  // defence held as the first frame begins (it outlives scenes)
   int round = 1, playerWon = 0, enemyWon = 0;
   std::map<std::string, std::string> storeStrings;
   std::map<std::string, int> storeInts;

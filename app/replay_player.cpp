@@ -2,6 +2,7 @@
 
 #include "game/battle/battle_manager.h"
 #include "game/battle/global_player_data.h"
+#include "game/combat/units/input_manager.h"
 #include "game/services/time_controller.h"
 #include "platform/input.h"
 #include "platform/kvstore.h"
@@ -53,6 +54,7 @@ void ReplayPlayer::applyHeader(Engine& engine, const ReplayHeader& h) {
   Wux::GlobalPlayerData::Player1Prefab = h.fighter;
   Wux::GlobalPlayerData::EnemyPrefab = h.opponent;
   Wux::GlobalPlayerData::isTraining = h.training;
+  InputManager::defendKeyDown = h.defendHeld;
   Wux::BattleManager& bm = Wux::BattleManager::shared();
   bm.resetBattleInfo();
   for (int i = 0; i < h.playerWon; ++i) bm.onEnemyDead();
@@ -79,23 +81,12 @@ ReplayPlayer::ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, c
   script.on("end", [](Engine& e, const ScriptEvent&) { e.quit(); });
   for (const char* kind : {"key", "joypad", "axis", "pointer", "finger", "pause", "resume"})
     script.on(kind, [this](Engine&, const ScriptEvent& ev) { handle(ev); });
-
-  if (header_.reseedOnLoad) {
-    // The battle began mid-run: the recording set the seed once its scene was built.
-    reseedPending_ = true;
-    loadedId_ = engine_.sceneLoaded.add([this](const std::string&) {
-      if (!reseedPending_) return;
-      reseedPending_ = false;
-      Random::global().setSeed(header_.seed);
-    });
-  }
 }
 
 ReplayPlayer::~ReplayPlayer() {
   engine_.removeSystem(first_);
   engine_.removeSystem(window_);
   engine_.removeSystem(game_);
-  if (loadedId_) engine_.sceneLoaded.remove(loadedId_);
   Wux::TimeController::instance().setDeviceClock(std::make_shared<Wux::SystemDeviceClock>());
 }
 

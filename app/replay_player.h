@@ -50,8 +50,6 @@ class ReplayPlayer {
   std::map<Stage, std::vector<ScriptEvent>> queued_;
   std::map<int, std::unique_ptr<TouchControlsDriver>> fingers_;
   StageRun first_, window_, game_;
-  bool reseedPending_ = false;
-  std::uint64_t loadedId_ = 0;
 };
 
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include "game/battle/battle_manager.h"
 #include "game/battle/global_player_data.h"
 #include "game/combat/units/desktop_touch_bridge.h"
+#include "game/combat/units/input_manager.h"
 #include "game/combat/units/touch_controls_driver.h"
 #include "game/services/time_controller.h"
 #include "platform/kvstore.h"
@@ -246,6 +247,7 @@ ReplayHeader ReplayRecorder::headerNow(Engine& engine, const UiSystem& ui, const
   h.fighter = Wux::GlobalPlayerData::Player1Prefab.get();
   h.opponent = Wux::GlobalPlayerData::EnemyPrefab.get();
   h.training = Wux::GlobalPlayerData::isTraining;
+  h.defendHeld = InputManager::defendKeyDown;
   Wux::BattleManager& bm = Wux::BattleManager::shared();
   h.round = bm.round;
   h.playerWon = bm.playerWon();

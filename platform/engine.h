@@ -574,6 +574,8 @@ class Engine {
   /// Loads a scene in single mode at the end of this frame; an unknown name is an error line.
   void loadScene(std::string_view name);
   const std::string& activeScene() const { return activeScene_; }
+  /// Raised when the old scene is gone and the new one's builder is about to run.
+  Event<const std::string&> sceneBuilding;
   /// Raised after a scene's objects were built and woken.
   Event<const std::string&> sceneLoaded;
 

@@ -444,6 +444,7 @@ void Engine::applySceneLoad() {
   destroyEverything();
   forEachSystem("sceneUnloaded", [&](EngineSystem& s) { s.sceneUnloaded(*this); });
   activeScene_ = name;
+  sceneBuilding.raise(name);
   {
     BuildScope scope(*this);
     const size_t first = objects_.size();
