@@ -7,6 +7,7 @@
 #include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
 #include "content/templates/pause_overlay.h"
+#include "content/templates/training_lab_panel.h"
 #include "content/templates/result_popup.h"
 #include "content/templates/roster_templates.h"
 #include "game/battle/enemy_loader.h"
@@ -45,6 +46,9 @@ void chooseThePairWhenNoneWasChosen() {
   if (!Wux::GlobalPlayerData::Player1Prefab.get().empty() || !Wux::GlobalPlayerData::EnemyPrefab.get().empty()) return;
   Wux::GlobalPlayerData::Player1Prefab = fighterTemplateName(settingId("game.fighter"));
   Wux::GlobalPlayerData::EnemyPrefab = opponentTemplateName(settingId("game.opponent"));
+  // The controller reads the training setting only for a battle started on its own, and by the
+  // time it wakes the pair above is chosen: the setting is read here.
+  Wux::GlobalPlayerData::isTraining = Settings::global().get(Wux::GameController::kTrainingSetting, "false") == "true";
 }
 
 /// The first object of that name below `root`, at any depth (inactive ones too).
@@ -106,6 +110,8 @@ void buildBattle(Engine& engine) {
     GameObject* hud = engine.instantiate(kBattleHUDTemplate);
     GameObject* pause = engine.instantiate(kPauseOverlayTemplate);
     GameObject* popup = engine.instantiate("WinLosePopUp");
+    // Training's tools; outside training it switches itself off.
+    engine.instantiate(kTrainingLabTemplate);
 
     GameObject& controllerObject = engine.createObject("GameController");
     controllerObject.addComponent<AudioSource>();
