@@ -12,6 +12,7 @@
 #include "content/templates/roster_templates.h"
 #include "game/battle/enemy_loader.h"
 #include "game/battle/game_controller.h"
+#include "game/ui/bindings_help.h"
 #include "game/battle/game_state_controller.h"
 #include "game/battle/global_player_data.h"
 #include "game/battle/timer.h"
@@ -132,6 +133,19 @@ void buildBattle(Engine& engine) {
     }
     if (hud) {
       namespace N = BattleHUDNames;
+      // The keys and pad buttons in force, under the clock while the round begins.
+      GameObject& help = engine.createObject("BindingsHelp", &hud->transform());
+      help.setLayer(Layers::UI);
+      help.addComponent<RectTransform>().place({0.5f, 1}, {1200, 30}, {0, -176});
+      Text& helpText = help.addComponent<Text>();
+      helpText.fontSize = 18;
+      helpText.bold = true;
+      helpText.wrap = false;
+      helpText.color = Color::white();
+      helpText.outlineColor = Color(0.14f, 0.09f, 0.2f, 0.9f);
+      helpText.outlineWidth = 2;
+      helpText.raycastTarget = false;
+      help.addComponent<BindingsHelp>();
       timer.lblTimer = componentAt<Text>(*hud, "RoundClock");
       controller.lblStart = componentAt<Text>(*hud, "CenterLabel");
       controller.playerBar = componentAt<HealthBar>(*hud, N::PlayerBar);
