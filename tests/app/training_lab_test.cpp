@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/runner.h"
+#include "platform/content_dir.h"
 #include "support/run_game.h"
 #include "support/temp_env.h"
 
@@ -47,7 +47,7 @@ std::vector<std::string> training(const std::string& data, const std::string& sc
 
 TEST(TrainingLab, TheFrameMeterCountsAPunchAsItsClipTimesIt) {
   // The first punch of the first fighter plays "punch1": hit test and end at its events.
-  std::ifstream in(contentDir() + "/animation/clips/punch1.clip.json");
+  std::ifstream in(qv::contentDir() + "/animation/clips/punch1.clip.json");
   const json clip = json::parse(in);
   double check = 0, ready = 0;
   for (const auto& e : clip["events"]) {
