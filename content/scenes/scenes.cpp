@@ -1,6 +1,7 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/battle_scene.h"
+#include "content/scenes/level_scene.h"
 #include "content/scenes/main_screen.h"
 #include "content/scenes/older_main_screen.h"
 #include "content/scenes/sandbox.h"
@@ -16,6 +17,7 @@ void registerAll(Engine& engine) {
   registerSandbox(engine);
   registerBattleScene(engine);
   registerControlsScene(engine);
+  registerLevelScenes(engine);
   registerOlderMainScreen(engine);
   registerCombatTemplates(engine);
 }
