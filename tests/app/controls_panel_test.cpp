@@ -86,5 +86,16 @@ TEST(ControlsPanel, TheMouseTheKeyboardAndAPadEachRebindAndTheNextBattleUsesIt) 
   EXPECT_EQ(saved(data).padJump, std::vector<int>{0});
 }
 
+TEST(ControlsPanel, OpensFromTheMainScreensSettings) {
+  test::TempDir dir;
+  const std::string data = dir.path() + "/data";
+  run({"--headless", "--frames", "90", "--data-dir", data, "--script",
+       script(dir, "menu.jsonl",
+              {"{\"frame\": 5, \"kind\": \"tap\", \"object\": \"Settings\"}",
+               "{\"frame\": 40, \"kind\": \"tap\", \"object\": \"SettingsPanel/Controls\"}",
+               "{\"frame\": 60, \"kind\": \"tap\", \"object\": \"ControlsPanel/Punch\"}", key(62, "V")})});
+  EXPECT_EQ(saved(data).punch, std::vector<Key>{Key::V});
+}
+
 }  // namespace
 }  // namespace qv::app
