@@ -3,28 +3,15 @@
 
 namespace qv::gl_shaders {
 
+// Every shape is shaded flat (one normal per triangle), so the light is the same all over a
+// triangle and is worked out once per corner: only the haze, which grows with the distance,
+// is left to each pixel. On a software rasteriser the pixels are what costs.
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
-out vec3 vWorld;
-out float vT;
-void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vT = clamp(aPos.y + 0.5, 0.0, 1.0);
-  gl_Position = uViewProj * world;
-}
-)";
-
-const char* const kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in float vT;
 uniform vec4 uColor;
 uniform vec4 uTop;
 uniform int uLit;
@@ -32,22 +19,39 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vec4 base = mix(uColor, uTop, clamp(aPos.y + 0.5, 0.0, 1.0));
+  vec3 color = base.rgb;
+  if (uLit != 0) {
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    color = base.rgb * (ambient + diffuse * uLightColor);
+  }
+  vColor = vec4(color, base.a);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 330 core
+in vec4 vColor;
+in vec3 vWorld;
+uniform int uLit;
 uniform vec3 uEye;
 uniform vec3 uHaze;
 uniform vec3 uHazeRange;
 out vec4 fragColor;
 void main() {
-  vec4 base = mix(uColor, uTop, vT);
-  vec3 color = base.rgb;
+  vec3 color = vColor.rgb;
   if (uLit != 0) {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    color = base.rgb * (ambient + diffuse * uLightColor);
     float haze = smoothstep(uHazeRange.x, uHazeRange.y, distance(vWorld, uEye)) * uHazeRange.z;
     color = mix(color, uHaze, haze);
   }
-  fragColor = vec4(color, base.a);
+  fragColor = vec4(color, vColor.a);
 }
 )";
 
