@@ -186,6 +186,7 @@ int runGame(const Options& options) {
       // A picture of a given frame: as fast as it draws.
       windowOptions.vsync = false;
       windowOptions.maxFps = 0;
+      windowOptions.redrawOnChange = false;
     }
     window = std::make_unique<DesktopWindow>();
     if (!DesktopWindow::displayAvailable() ||
@@ -202,7 +203,8 @@ int runGame(const Options& options) {
     sprites->load(engine.resources(), contentDir() + "/sprites");
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
-    window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); });
+    window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); }, 0,
+                                  [&ui] { return ui.drawListRevision(); });
     syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window, SystemPriority::Window);
   }

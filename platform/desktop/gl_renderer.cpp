@@ -170,6 +170,43 @@ void GlRenderer::resizeTargets(int width, int height) {
 void GlRenderer::draw(const Engine& engine, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return;
   buildRenderFrame(engine, frame_);
+  drawnValid_ = overlayState(drawnOverlays_);
+  drawnWidth_ = width;
+  drawnHeight_ = height;
+  drawFrame(width, height);
+}
+
+bool GlRenderer::overlayState(std::vector<std::uint64_t>& out) const {
+  out.clear();
+  bool known = true;
+  if (!options_.overlays) return known;
+  for (const Overlay& o : overlays_) {
+    out.push_back(static_cast<std::uint64_t>(o.id));
+    if (o.revision)
+      out.push_back(o.revision());
+    else
+      known = false;
+  }
+  return known;
+}
+
+bool GlRenderer::drawIfChanged(const Engine& engine, int width, int height) {
+  if (!ready_ || width <= 0 || height <= 0) return false;
+  buildRenderFrame(engine, next_);
+  const bool overlaysKnown = overlayState(nextOverlays_);
+  if (drawnValid_ && overlaysKnown && width == drawnWidth_ && height == drawnHeight_ &&
+      nextOverlays_ == drawnOverlays_ && next_ == frame_)
+    return false;
+  std::swap(frame_, next_);
+  std::swap(drawnOverlays_, nextOverlays_);
+  drawnValid_ = overlaysKnown;
+  drawnWidth_ = width;
+  drawnHeight_ = height;
+  drawFrame(width, height);
+  return true;
+}
+
+void GlRenderer::drawFrame(int width, int height) {
   resizeTargets(width, height);
 
   // Every pass sets the state it needs from here, whatever the painters left behind.
@@ -313,15 +350,17 @@ void GlRenderer::drawShadows() {
 
 void GlRenderer::drawParticles() {
   if (frame_.particles.empty()) return;
-  // Glowing sparks go last and add light; dust covers what is behind it.
-  std::stable_sort(frame_.particles.begin(), frame_.particles.end(),
+  // Glowing sparks go last and add light; dust covers what is behind it. A copy: the frame
+  // stays as it was gathered, to be compared with the next.
+  particles_ = frame_.particles;
+  std::stable_sort(particles_.begin(), particles_.end(),
                    [](const auto& a, const auto& b) { return !a.additive && b.additive; });
   particleData_.clear();
   const Vec3 forward = frame_.cameraForward;
-  size_t additiveFrom = frame_.particles.size();
-  for (size_t i = 0; i < frame_.particles.size(); ++i) {
-    const ParticleEffect::Sprite& sp = frame_.particles[i];
-    if (sp.additive && additiveFrom == frame_.particles.size()) additiveFrom = i;
+  size_t additiveFrom = particles_.size();
+  for (size_t i = 0; i < particles_.size(); ++i) {
+    const ParticleEffect::Sprite& sp = particles_[i];
+    if (sp.additive && additiveFrom == particles_.size()) additiveFrom = i;
     // A streak lies along the particle's motion as the camera sees it; a round one faces it.
     Vec3 along = frame_.cameraRight, across = frame_.cameraUp;
     float length = sp.size, width = sp.size;
@@ -349,7 +388,7 @@ void GlRenderer::drawParticles() {
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(),
                GL_STREAM_DRAW);
-  const GLsizei total = static_cast<GLsizei>(frame_.particles.size() * 6);
+  const GLsizei total = static_cast<GLsizei>(particles_.size() * 6);
   const GLsizei covering = static_cast<GLsizei>(additiveFrom * 6);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (covering > 0) glDrawArrays(GL_TRIANGLES, 0, covering);
@@ -377,11 +416,11 @@ void GlRenderer::drawOverlays(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-int GlRenderer::addOverlay(OverlayPainter painter, int order) {
+int GlRenderer::addOverlay(OverlayPainter painter, int order, OverlayRevision revision) {
   const int id = nextOverlayId_++;
   auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
                              [](int o, const Overlay& item) { return o < item.order; });
-  overlays_.insert(at, Overlay{id, order, std::move(painter)});
+  overlays_.insert(at, Overlay{id, order, std::move(painter), std::move(revision)});
   return id;
 }
 

@@ -2,6 +2,7 @@
 // shapes, blob shadows, particles), then the overlay painters (the UI canvas) in 2D on top.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ class MeshLibrary;
 /// no program and no vertex array are bound and texture unit 0 is active. A painter may change
 /// any state but the framebuffer binding, which it must leave at 0: screen capture reads it.
 using OverlayPainter = std::function<void(int width, int height)>;
+/// Tells whether a painter has something new: a number that changes whenever what it would
+/// paint does (the UI's draw-list revision).
+using OverlayRevision = std::function<std::uint64_t()>;
 
 class GlRenderer {
  public:
@@ -45,11 +49,18 @@ class GlRenderer {
   bool init(const Options& options, std::string& error);
   /// Draws a frame into framebuffer 0 at the given drawable size.
   void draw(const Engine& engine, int width, int height);
+  /// Draws a frame only when it would differ from the last one drawn: another 3D scene
+  /// (RenderFrame), another size, an overlay with a new revision or without one, or after
+  /// invalidate(). True when it drew.
+  bool drawIfChanged(const Engine& engine, int width, int height);
+  /// The next drawIfChanged draws, whatever changed (the window's pixels were lost).
+  void invalidate() { drawnValid_ = false; }
 
   /// Adds a painter called after the 3D pass, in ascending `order`, equal orders in the order
   /// added. Returns an id for removeOverlay. Painters may add or remove painters while painting;
-  /// changes take effect from the next frame.
-  int addOverlay(OverlayPainter painter, int order = 0);
+  /// changes take effect from the next frame. Without a revision the painter is taken to change
+  /// every frame.
+  int addOverlay(OverlayPainter painter, int order = 0, OverlayRevision revision = {});
   void removeOverlay(int id);
 
   /// The last frame's scene as drawn (tests, benchmarks).
@@ -63,8 +74,12 @@ class GlRenderer {
     int id;
     int order;
     OverlayPainter painter;
+    OverlayRevision revision;
   };
   void resizeTargets(int width, int height);
+  void drawFrame(int width, int height);
+  /// The overlays and their revisions now; false when one of them has none.
+  bool overlayState(std::vector<std::uint64_t>& out) const;
   void drawScene();
   void drawMeshes(const std::vector<RenderFrame::Mesh>& meshes, bool blended);
   void drawShadows();
@@ -77,6 +92,10 @@ class GlRenderer {
   bool smoothing_ = false;
   bool ready_ = false;
   RenderFrame frame_;
+  RenderFrame next_;                        // drawIfChanged's candidate, kept to spare allocations
+  bool drawnValid_ = false;                 // frame_, drawnSize_ and drawnOverlays_ are on screen
+  int drawnWidth_ = 0, drawnHeight_ = 0;
+  std::vector<std::uint64_t> drawnOverlays_, nextOverlays_;
   std::unique_ptr<gl::MeshLibrary> meshes_;
   std::unique_ptr<Program> meshProgram_, shadowProgram_, particleProgram_, postProgram_;
   struct MeshUniforms {
@@ -93,6 +112,7 @@ class GlRenderer {
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;  // the 3D view that smoothing reads
   int targetWidth_ = 0, targetHeight_ = 0;
   std::vector<float> particleData_;
+  std::vector<ParticleEffect::Sprite> particles_;  // this frame's, in drawing order
   void* inFlight_ = nullptr;  // the fence of the previous frame
   std::vector<Overlay> overlays_;
   int nextOverlayId_ = 1;
