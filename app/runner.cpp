@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -200,7 +201,13 @@ int runGame(const Options& options) {
     text = std::make_unique<TtfText>();
     ui.setTextMetrics(text.get());
     sprites = std::make_unique<SpriteTextures>();
-    sprites->load(engine.resources(), contentDir() + "/sprites");
+    // Sprites are drawn at the size of the 1280×720 canvas scaled to the window: rasterised at
+    // that scale (twice at most) they are as sharp as they can be, and a 720-line window holds a
+    // quarter of the pixels that twice the size would.
+    int drawW = 0, drawH = 0;
+    window->drawableSize(drawW, drawH);
+    sprites->load(engine.resources(), contentDir() + "/sprites",
+                  std::clamp(static_cast<float>(drawH) / 720.0f, 1.0f, 2.0f));
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
     window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); }, 0,
