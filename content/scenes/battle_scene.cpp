@@ -130,6 +130,9 @@ void buildBattle(Engine& engine) {
       controller.lblStart = componentAt<Text>(*hud, "CenterLabel");
       controller.playerBar = componentAt<HealthBar>(*hud, N::PlayerBar);
       controller.enemyBar = componentAt<HealthBar>(*hud, N::EnemyBar);
+      // The power-up art of the punch and kick controls.
+      state.punchBtn = componentAt<Image>(*hud, "PunchButton");
+      state.kickBtn = componentAt<Image>(*hud, "KickButton");
       if (GameObject* controls = byName(*hud, "TouchScreenControls")) {
         // The controls come on when the fight starts, after the countdown.
         if (auto* layer = controls->getComponent<Canvas>()) {

@@ -1,6 +1,7 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/battle_scene.h"
+#include "content/scenes/older_main_screen.h"
 #include "content/scenes/sandbox.h"
 #include "content/scenes/showcase.h"
 #include "content/templates/combat_templates.h"
@@ -13,6 +14,7 @@ void registerAll(Engine& engine) {
   registerShowcase(engine);
   registerSandbox(engine);
   registerBattleScene(engine);
+  registerOlderMainScreen(engine);
   registerCombatTemplates(engine);
 }
 

@@ -86,7 +86,9 @@ void GameStateController::showLevelManager() {
   VantroAdsManager::shared().showBannerAd();
   showLoadingOverlay();
   GameStateManager::instance().shouldShowLevelUI = true;
-  engine().loadScene(kMainScreen);
+  // Only the older main screen has a level list: the request must reach it, not linger until
+  // the player happens to open that screen later.
+  engine().loadScene(engine().hasScene(kLevelListScreen) ? kLevelListScreen : kMainScreen);
 }
 
 void GameStateController::pauseOrResumeGame() {
