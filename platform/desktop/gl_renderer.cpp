@@ -25,6 +25,16 @@ const Vec3 kHazeColor{0.90f, 0.52f, 0.38f};
 constexpr float kHazeStart = 14, kHazeEnd = 60, kHazeMax = 0.45f;
 const Color kShadowColor = Color::hex(0x24120a);
 
+/// The distance from the eye beyond which no point of a mesh lies: a unit shape's points are
+/// within half of its three scaled axes from its centre, whatever the turn or shear.
+float farthestPoint(const RenderFrame::Mesh& m, Vec3 eye) {
+  const Vec3 centre{m.model(0, 3), m.model(1, 3), m.model(2, 3)};
+  const float reach = Vec3{m.model(0, 0), m.model(1, 0), m.model(2, 0)}.length() +
+                      Vec3{m.model(0, 1), m.model(1, 1), m.model(2, 1)}.length() +
+                      Vec3{m.model(0, 2), m.model(1, 2), m.model(2, 2)}.length();
+  return (centre - eye).length() + 0.5f * reach;
+}
+
 void setColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 void setVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
 void setMatrix(GLint location, const Mat4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data()); }
@@ -81,7 +91,7 @@ bool GlRenderer::init(const Options& options, std::string& error) {
   mesh_ = {m.at("uModel"),      m.at("uNormalMatrix"), m.at("uColor"),      m.at("uTop"),
            m.at("uLit"),        m.at("uViewProj"),     m.at("uLightDir"),   m.at("uLightColor"),
            m.at("uSkyAmbient"), m.at("uGroundAmbient"), m.at("uEye"),       m.at("uHaze"),
-           m.at("uHazeRange")};
+           m.at("uHazeRange"),  m.at("uHazed")};
   shadow_ = {shadowProgram_->at("uModel"), shadowProgram_->at("uViewProj"), shadowProgram_->at("uColor")};
   glGenVertexArrays(1, &postVao_);
   meshes_ = std::make_unique<gl::MeshLibrary>();
@@ -327,6 +337,7 @@ void GlRenderer::drawMeshes(const std::vector<RenderFrame::Mesh>& meshes, bool b
     setColor(mesh_.color, m.color);
     setColor(mesh_.top, m.topColor);
     glUniform1i(mesh_.lit, m.lit ? 1 : 0);
+    glUniform1i(mesh_.hazed, m.lit && farthestPoint(m, frame_.cameraPosition) > kHazeStart ? 1 : 0);
     meshes_->get(m.shape, m.size).draw();
     if (m.shape == MeshShape::Plane || m.shape == MeshShape::Disc) glEnable(GL_CULL_FACE);
   }

@@ -100,7 +100,7 @@ class GlRenderer {
   std::unique_ptr<Program> meshProgram_, shadowProgram_, particleProgram_, postProgram_;
   struct MeshUniforms {
     int model, normal, color, top, lit, viewProj, lightDir, lightColor, skyAmbient, groundAmbient, eye, haze,
-        hazeRange;
+        hazeRange, hazed;
   } mesh_{};
   struct ShadowUniforms {
     int model, viewProj, color;

@@ -40,14 +40,14 @@ void main() {
 const char* const kMeshFragment = R"(#version 330 core
 in vec4 vColor;
 in vec3 vWorld;
-uniform int uLit;
+uniform int uHazed;  // 0 for unlit shapes and for those wholly nearer than the haze begins
 uniform vec3 uEye;
 uniform vec3 uHaze;
 uniform vec3 uHazeRange;
 out vec4 fragColor;
 void main() {
   vec3 color = vColor.rgb;
-  if (uLit != 0) {
+  if (uHazed != 0) {
     float haze = smoothstep(uHazeRange.x, uHazeRange.y, distance(vWorld, uEye)) * uHazeRange.z;
     color = mix(color, uHaze, haze);
   }
