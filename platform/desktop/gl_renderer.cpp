@@ -82,10 +82,12 @@ bool GlRenderer::init(const Options& options, std::string& error) {
   shadowProgram_ = std::make_unique<Program>();
   particleProgram_ = std::make_unique<Program>();
   postProgram_ = std::make_unique<Program>();
+  // The smoothing pass's program only when it runs: compiling a program costs memory for the
+  // life of the context on a software rasteriser.
   if (!meshProgram_->build(gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, error) ||
       !shadowProgram_->build(gl_shaders::kShadowVertex, gl_shaders::kShadowFragment, error) ||
       !particleProgram_->build(gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, error) ||
-      !postProgram_->build(gl_shaders::kPostVertex, gl_shaders::kPostFragment, error))
+      (smoothing_ && !postProgram_->build(gl_shaders::kPostVertex, gl_shaders::kPostFragment, error)))
     return false;
   const Program& m = *meshProgram_;
   mesh_ = {m.at("uModel"),      m.at("uNormalMatrix"), m.at("uColor"),      m.at("uTop"),
