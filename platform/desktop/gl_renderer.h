@@ -14,6 +14,7 @@
 namespace qv {
 
 namespace gl {
+class MeshBuffer;
 class MeshLibrary;
 }
 
@@ -76,12 +77,30 @@ class GlRenderer {
     OverlayPainter painter;
     OverlayRevision revision;
   };
+  /// One shape as the mesh program's instance attributes read it.
+  struct Instance {
+    float model[16];
+    float normal[9];  // columns
+    float color[4], top[4];
+    float flags[2];  // lit, hazed
+  };
+  /// Instances drawn with one call: one shape, one winding.
+  struct Run {
+    const gl::MeshBuffer* mesh;
+    bool mirrored, twoSided;
+    int first, count;
+  };
   void resizeTargets(int width, int height);
   void drawFrame(int width, int height);
   /// The overlays and their revisions now; false when one of them has none.
   bool overlayState(std::vector<std::uint64_t>& out) const;
   void drawScene();
-  void drawMeshes(const std::vector<RenderFrame::Mesh>& meshes, bool blended);
+  /// The opaque shapes as runs of instances, each shape's kind together (in the order of their
+  /// nearest member), and the see-through ones one by one in their order; uploads them all.
+  void prepareInstances();
+  Instance instanceOf(const RenderFrame::Mesh& m) const;
+  void drawRun(const Run& run);
+  void drawTransparent();
   void drawShadows();
   void drawParticles();
   void drawOverlays(int width, int height);
@@ -99,8 +118,7 @@ class GlRenderer {
   std::unique_ptr<gl::MeshLibrary> meshes_;
   std::unique_ptr<Program> meshProgram_, shadowProgram_, particleProgram_, postProgram_;
   struct MeshUniforms {
-    int model, normal, color, top, lit, viewProj, lightDir, lightColor, skyAmbient, groundAmbient, eye, haze,
-        hazeRange, hazed;
+    int viewProj, lightDir, lightColor, skyAmbient, groundAmbient, eye, haze, hazeRange;
   } mesh_{};
   struct ShadowUniforms {
     int model, viewProj, color;
@@ -113,6 +131,10 @@ class GlRenderer {
   int targetWidth_ = 0, targetHeight_ = 0;
   std::vector<float> particleData_;
   std::vector<ParticleEffect::Sprite> particles_;  // this frame's, in drawing order
+  unsigned instanceVbo_ = 0;
+  std::vector<Instance> instances_;
+  std::vector<Run> opaqueRuns_, transparentRuns_;  // transparentRuns_ has a run per mesh, blobs too
+  std::vector<std::vector<int>> groups_;            // scratch of prepareInstances
   void* inFlight_ = nullptr;  // the fence of the previous frame
   std::vector<Overlay> overlays_;
   int nextOverlayId_ = 1;
