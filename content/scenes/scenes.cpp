@@ -1,6 +1,7 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/battle_scene.h"
+#include "content/scenes/main_screen.h"
 #include "content/scenes/older_main_screen.h"
 #include "content/scenes/sandbox.h"
 #include "content/scenes/showcase.h"
@@ -9,8 +10,7 @@
 namespace qv::content {
 
 void registerAll(Engine& engine) {
-  // The main screen; its objects arrive with the menus.
-  engine.registerScene("FL-MainScreen", [](Engine&) {});
+  registerMainScreen(engine);
   registerShowcase(engine);
   registerSandbox(engine);
   registerBattleScene(engine);

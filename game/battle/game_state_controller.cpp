@@ -3,6 +3,7 @@
 #include "game/battle/timer.h"
 #include "game/services/vantro_ads_manager.h"
 #include "game/state/game_state_manager.h"
+#include "game/ui/loading_scene.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 
@@ -72,7 +73,11 @@ void GameStateController::showLoadingOverlay() {
   qv::GameObject* overlay = loadingUI.get();
   if (!overlay) return;
   overlay->setActive(true);
-  overlay->sendMessage("startAnimation");
+  if (LoadingScene* loadingScene = overlay->getComponent<LoadingScene>()) {
+    loadingScene->startAnimation();
+  } else {
+    overlay->sendMessage("startAnimation");
+  }
 }
 
 void GameStateController::showMainMenu() {

@@ -167,7 +167,7 @@ TEST_F(PowerUpUITest, TheCoinsButtonOpensTheCoinsScreenAndTheVideoPaysIntoTheBal
   ASSERT_TRUE(tap("PowerUpUI/Coins"));
   frames(1);
   EXPECT_TRUE(shown("InAppUI"));
-  ASSERT_TRUE(tap("InAppUI/BackButton"));
+  ASSERT_TRUE(tap("InAppUI/Close"));
   frames(1);
 
   ASSERT_TRUE(tap("WatchVideo"));

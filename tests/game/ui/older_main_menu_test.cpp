@@ -45,7 +45,7 @@ TEST_F(OlderMainMenuTest, TheButtonsOpenTheirPanels) {
     const char* close;
   };
   for (const Case& c : {Case{"Play", "LevelUI", "LevelUI/Close"}, Case{"Settings", "SettingUI", "SettingUI/Close"},
-                        Case{"Coins", "InAppUI", "InAppUI/BackButton"}}) {
+                        Case{"Coins", "InAppUI", "InAppUI/Close"}}) {
     SCOPED_TRACE(c.button);
     ASSERT_TRUE(tap(c.button));
     settle();
