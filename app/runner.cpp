@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -239,6 +240,7 @@ int runGame(const Options& options) {
       // A picture of a given frame: as fast as it draws.
       windowOptions.vsync = false;
       windowOptions.maxFps = 0;
+      windowOptions.redrawOnChange = false;
     }
     window = std::make_unique<DesktopWindow>();
     if (!DesktopWindow::displayAvailable() ||
@@ -255,10 +257,17 @@ int runGame(const Options& options) {
     text = std::make_unique<TtfText>();
     ui.setTextMetrics(text.get());
     sprites = std::make_unique<SpriteTextures>();
-    sprites->load(engine.resources(), contentDir() + "/sprites");
+    // Sprites are drawn at the size of the 1280×720 canvas scaled to the window: rasterised at
+    // that scale (twice at most) they are as sharp as they can be, and a 720-line window holds a
+    // quarter of the pixels that twice the size would.
+    int drawW = 0, drawH = 0;
+    window->drawableSize(drawW, drawH);
+    sprites->load(engine.resources(), contentDir() + "/sprites",
+                  std::clamp(static_cast<float>(drawH) / 720.0f, 1.0f, 2.0f));
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
-    window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); });
+    window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); }, 0,
+                                  [&ui] { return ui.drawListRevision(); });
     syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window, SystemPriority::Window);
   }
