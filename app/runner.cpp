@@ -13,7 +13,10 @@
 #include "platform/audio.h"
 #include "platform/desktop/ads_desktop.h"
 #include "platform/desktop/audio_device.h"
+#include "platform/core/content_cache.h"
+#include "platform/core/job_queue.h"
 #include "platform/desktop/sprites_svg.h"
+#include "platform/desktop/startup_report.h"
 #include "platform/desktop/text_ttf.h"
 #include "platform/desktop/ui_input.h"
 #include "platform/desktop/ui_painter.h"
@@ -144,12 +147,23 @@ int runGame(const Options& options) {
 
   // The game state reaches the engine for its scene loads; the store is installed by now.
   Wux::GameStateManager::setEngine(&engine);
-  // Sounds are synthesised from their recipes; the desktop plays them on the audio device.
-  AudioSystem::of(engine).loadClips(contentDir() + "/sounds");
-  if (options.headless)
+  // Sprites and sounds are made on worker threads and kept in the cache folder between runs;
+  // the first frame does not wait for them. The queue goes first when the game quits, so a
+  // quit in the middle of loading only waits for the jobs already running.
+  std::shared_ptr<JobQueue> jobs;
+  const ContentCache cache(options.headless ? std::string() : temporaryCacheFolder());
+  if (!options.headless) jobs = std::make_shared<JobQueue>();
+  // Sounds come from their recipes. Headless runs make no sound: their clips have the
+  // recipes' lengths and play in silence. The desktop plays them on the audio device.
+  AudioSystem& audio = AudioSystem::of(engine);
+  int clips = 0;
+  if (options.headless) {
+    audio.loadClips(contentDir() + "/sounds", AudioSystem::ClipSamples::Silent);
     HeadlessAudio::install(engine);
-  else
+  } else {
+    clips = audio.streamClips(contentDir() + "/sounds", jobs, cache);
     SdlAudioOutput::install(engine);
+  }
 
   content::registerAll(engine);
   if (!engine.hasScene(options.scene)) return fail(2, "unknown scene \"" + options.scene + "\"");
@@ -178,6 +192,7 @@ int runGame(const Options& options) {
   std::unique_ptr<TtfText> text;
   std::unique_ptr<SpriteTextures> sprites;
   std::unique_ptr<UiPainter> painter;
+  std::unique_ptr<StartupReport> startupReport;
   if (!options.headless) {
     // A screenshot needs no display: SDL's offscreen driver draws with EGL alone.
     if (screenshot && !DesktopWindow::displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -199,12 +214,28 @@ int runGame(const Options& options) {
     text = std::make_unique<TtfText>();
     ui.setTextMetrics(text.get());
     sprites = std::make_unique<SpriteTextures>();
-    sprites->load(engine.resources(), contentDir() + "/sprites");
+    sprites->start(engine.resources(), contentDir() + "/sprites", jobs, cache);
+    // A picture of a given frame must not depend on how fast the workers were.
+    if (screenshot) sprites->finishAll();
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
-    window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); });
+    window->renderer().addOverlay([&ui, p = painter.get(), s = sprites.get()](int w, int h) {
+      s->wantDrawn(ui.drawList());
+      p->paint(ui.drawList(), w, h);
+    });
     syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window, SystemPriority::Window);
+    // After the window: uploads come after the last frame was shown.
+    engine.addSystem(*sprites, SystemPriority::Window);
+    startupReport = std::make_unique<StartupReport>(
+        [s = sprites.get(), &audio] { return s->pending() + audio.pendingClips(); },
+        [s = sprites.get(), &audio, clips] {
+          return std::to_string(s->loaded()) + " sprites (" + std::to_string(s->fromCache()) + " from the cache) and " +
+                 std::to_string(clips) + " sounds (" + std::to_string(audio.clipsFromCache()) +
+                 " from the cache), longest upload " + std::to_string(static_cast<int>(s->longestUpload() * 1000 + 0.5)) +
+                 " ms,";
+        });
+    engine.addSystem(*startupReport, SystemPriority::Window);
   }
 
   // The bot takes the player's fighter of every scene that has one.
@@ -215,6 +246,7 @@ int runGame(const Options& options) {
     });
   engine.loadScene(options.scene);
   engine.run(options.frames);
+  jobs.reset();
   engine.shutdown();
   store.flush();
   if (screenshot) {
