@@ -9,6 +9,7 @@
 #include "content/scenes/arena.h"
 #include "content/scenes/showcase_panel.h"
 #include "content/scenes/showcase_fighter.h"
+#include "content/templates/content_folder.h"
 #include "platform/animation.h"
 #include "platform/render.h"
 
@@ -18,13 +19,6 @@ namespace {
 // The loop of the fight on show, in game seconds: the player attacks for the first half, the
 // opponent for the second.
 constexpr double kLoop = 11.0;
-
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's
-/// source (the build's own tree, as the program's default is).
-std::string contentFolder() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
 
 class ShowcaseDirector;
 

@@ -8,6 +8,7 @@
 #include "content/templates/arena_props.h"
 #include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
+#include "content/templates/content_folder.h"
 #include "content/templates/enemy_fighter.h"
 #include "content/templates/fighter_body.h"
 #include "content/templates/fighter_data.h"
@@ -28,13 +29,6 @@
 
 namespace qv::content {
 namespace {
-
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder beside this file's
-/// source.
-std::string contentFolder() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().string();
-}
 
 /// The player's movement and combat on its root: ground and walls on "Environment", a held
 /// weapon in the right hand.
