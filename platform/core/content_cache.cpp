@@ -91,7 +91,7 @@ ContentCache::Found ContentCache::load(std::string_view kind, std::string_view n
   std::error_code ec;
   const auto fileSize = fs::file_size(path, ec);
   if (ec || fileSize != sizeof(Header) + h.size) {
-    problem = "cut short";
+    problem = "its size does not match its header";
     return Found::Damaged;
   }
   payload.resize(static_cast<size_t>(h.size));

@@ -114,7 +114,12 @@ TEST(SpriteStreaming, AScreenshotIsTheSameWithAColdOrAWarmCache) {
   if (WIFEXITED(cold) && WEXITSTATUS(cold) == 1 && stderrText.find("no OpenGL 3.3 context") != std::string::npos)
     GTEST_SKIP() << "no OpenGL context can be made on this machine: " << stderrText;
   ASSERT_TRUE(WIFEXITED(cold) && WEXITSTATUS(cold) == 0) << stderrText;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() + "/cache/qovlan/sprites"), fs::directory_iterator()), 71)
+  auto count = [](const std::string& folder, const std::string& ext) {
+    long n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ext ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(count(dir.path() + "/cache/qovlan/sprites", ".qvc"), count(std::string(QOVLAN_CONTENT_DIR) + "/sprites", ".svg"))
       << "every sprite is in the cache";
   const int warm = shoot("warm.png");
   ASSERT_TRUE(WIFEXITED(warm) && WEXITSTATUS(warm) == 0);
@@ -124,11 +129,14 @@ TEST(SpriteStreaming, AScreenshotIsTheSameWithAColdOrAWarmCache) {
   ASSERT_TRUE(readPng(dir.path() + "/cold.png", a, error)) << error;
   ASSERT_TRUE(readPng(dir.path() + "/warm.png", b, error)) << error;
   EXPECT_EQ(a.rgb, b.rgb);
-  // The panel's sprites are there at frame 2: the coin icon's gold in the widget grid.
-  const std::uint8_t* coin = a.pixel(1150, 120);
-  EXPECT_GT(coin[0], 180);
-  EXPECT_GT(coin[1], 120);
-  EXPECT_LT(coin[2], 100);
+  // The panel's sprites are there at frame 2: the gold of the stars and coins in its widget grid.
+  int gold = 0;
+  for (int y = 90; y < 340; ++y)
+    for (int x = 880; x < 1240; ++x) {
+      const std::uint8_t* p = a.pixel(x, y);
+      gold += p[0] > 200 && p[1] > 150 && p[2] < 100 ? 1 : 0;
+    }
+  EXPECT_GT(gold, 1000);
 }
 
 }  // namespace
