@@ -1,8 +1,17 @@
 #include "platform/core/job_queue.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace qv {
+namespace {
+
+constexpr int kWorkerNiceness = 10;
+
+}  // namespace
 
 JobQueue::JobQueue(unsigned threads) {
   threads = std::max(1u, threads);
@@ -55,6 +64,9 @@ size_t JobQueue::pending() const {
 }
 
 void JobQueue::work(std::stop_token stop) {
+  // Loading in the background must not take the CPU from the frame: a worker yields to the
+  // main thread and the graphics driver's threads (on Linux a thread has a niceness of its own).
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNiceness);
   std::unique_lock lock(mutex_);
   while (true) {
     if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); })) return;  // asked to stop
