@@ -147,12 +147,16 @@ int runGame(const Options& options) {
 
   // The game state reaches the engine for its scene loads; the store is installed by now.
   Wux::GameStateManager::setEngine(&engine);
-  // Sprites and sounds are made on worker threads and kept in the cache folder between runs;
-  // the first frame does not wait for them. The queue goes first when the game quits, so a
+  // Sprites and sounds are made on worker threads and kept in the cache folder between runs.
+  // The first frame waits for none of them, and they wait for it: the queue is held until it
+  // is on screen, and what it drew goes first. The queue goes first when the game quits, so a
   // quit in the middle of loading only waits for the jobs already running.
   std::shared_ptr<JobQueue> jobs;
   const ContentCache cache(options.headless ? std::string() : temporaryCacheFolder());
-  if (!options.headless) jobs = std::make_shared<JobQueue>();
+  if (!options.headless) {
+    jobs = std::make_shared<JobQueue>();
+    jobs->hold();
+  }
   // Sounds come from their recipes. Headless runs make no sound: their clips have the
   // recipes' lengths and play in silence. The desktop plays them on the audio device.
   AudioSystem& audio = AudioSystem::of(engine);
@@ -234,6 +238,9 @@ int runGame(const Options& options) {
                  std::to_string(clips) + " sounds (" + std::to_string(audio.clipsFromCache()) +
                  " from the cache), longest upload " + std::to_string(static_cast<int>(s->longestUpload() * 1000 + 0.5)) +
                  " ms,";
+        },
+        [&jobs] {
+          if (jobs) jobs->release();
         });
     engine.addSystem(*startupReport, SystemPriority::Window);
   }

@@ -53,7 +53,21 @@ bool JobQueue::prioritise(std::string_view key) {
   return true;
 }
 
+void JobQueue::hold() {
+  std::lock_guard lock(mutex_);
+  held_ = true;
+}
+
+void JobQueue::release() {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  wake_.notify_all();
+}
+
 void JobQueue::waitIdle() {
+  release();
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
@@ -69,7 +83,7 @@ void JobQueue::work(std::stop_token stop) {
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNiceness);
   std::unique_lock lock(mutex_);
   while (true) {
-    if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); })) return;  // asked to stop
+    if (!wake_.wait(lock, stop, [this] { return !held_ && !queue_.empty(); })) return;  // asked to stop
     Entry entry = std::move(queue_.front());
     queue_.pop_front();
     ++running_;

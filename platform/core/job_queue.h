@@ -38,7 +38,12 @@ class JobQueue {
   void submit(std::string key, Job job);
   /// Moves the queued job of that key to the front; false when it has started or is unknown.
   bool prioritise(std::string_view key);
-  /// Blocks until every job has run (the queue is empty and no worker is busy).
+  /// Keeps queued jobs from starting (running ones go on) until release(): the first frame
+  /// gets the machine to itself, and the jobs it asked for go first.
+  void hold();
+  void release();
+  /// Blocks until every job has run (the queue is empty and no worker is busy); a held queue
+  /// is released first.
   void waitIdle();
   /// Jobs queued or running.
   size_t pending() const;
@@ -56,6 +61,7 @@ class JobQueue {
   std::condition_variable idle_;      // a job ended
   std::deque<Entry> queue_;
   size_t running_ = 0;
+  bool held_ = false;
   std::vector<std::jthread> workers_;  // last: they go before what they use
 };
 

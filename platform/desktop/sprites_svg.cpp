@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/log.h"
@@ -17,7 +18,20 @@
 
 namespace qv {
 
+namespace {
+
+// librsvg and cairo keep state of their own (glib's slice allocator, font caches) whose thread
+// safety is not promised for all versions, and a thread checker cannot see their own locks. One
+// SVG is rasterised at a time; reading the cache, bleeding edges and mipmaps run side by side.
+std::mutex& rasterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
 bool rasterizeSvg(std::string_view svg, float scale, RgbaImage& out, std::string& error) {
+  std::lock_guard lock(rasterMutex());
   GError* err = nullptr;
   RsvgHandle* handle =
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), static_cast<gsize>(svg.size()), &err);

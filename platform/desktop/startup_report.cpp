@@ -29,8 +29,9 @@ std::string millis(double s) {
 
 }  // namespace
 
-StartupReport::StartupReport(std::function<int()> pending, std::function<std::string()> summary)
-    : pending_(std::move(pending)), summary_(std::move(summary)) {}
+StartupReport::StartupReport(std::function<int()> pending, std::function<std::string()> summary,
+                             std::function<void()> firstFrameShown)
+    : pending_(std::move(pending)), summary_(std::move(summary)), firstFrameShown_(std::move(firstFrameShown)) {}
 
 double StartupReport::secondsSinceProcessStart() {
   // Field 22 of /proc/self/stat: the start time in clock ticks since boot. The command name
@@ -61,6 +62,7 @@ void StartupReport::beginFrame(Engine&) {
     firstShown_ = true;
     lastFrame_ = now;
     logDebug("Start-up: first frame on screen after " + seconds(secondsSinceProcessStart()));
+    if (firstFrameShown_) firstFrameShown_();
   }
   if (streamed_) return;
   longestFrame_ = std::max(longestFrame_, std::chrono::duration<double>(now - lastFrame_).count());

@@ -13,8 +13,10 @@ namespace qv {
 
 class StartupReport : public EngineSystem {
  public:
-  /// `pending` counts what is still streaming in; `summary` describes it once it is all there.
-  StartupReport(std::function<int()> pending, std::function<std::string()> summary);
+  /// `pending` counts what is still streaming in; `summary` describes it once it is all there;
+  /// `firstFrameShown` is called once, when the first frame of a scene is on screen.
+  StartupReport(std::function<int()> pending, std::function<std::string()> summary,
+                std::function<void()> firstFrameShown = {});
 
   /// Seconds since the process started (from the kernel's start time, to 10 ms).
   static double secondsSinceProcessStart();
@@ -27,6 +29,7 @@ class StartupReport : public EngineSystem {
   using Clock = std::chrono::steady_clock;
   std::function<int()> pending_;
   std::function<std::string()> summary_;
+  std::function<void()> firstFrameShown_;
   bool drewScene_ = false, firstShown_ = false, streamed_ = false;
   Clock::time_point lastFrame_;
   double longestFrame_ = 0;

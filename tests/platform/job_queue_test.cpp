@@ -42,6 +42,30 @@ TEST(JobQueue, RunsEveryJobAndAPrioritisedOneFirst) {
   EXPECT_THAT(order->take(), ::testing::ElementsAre("c", "a", "b", "d"));
 }
 
+TEST(JobQueue, AHeldQueueStartsNothingUntilReleasedAndThenWhatWasAskedForFirst) {
+  JobQueue jobs(1);
+  jobs.hold();
+  auto order = std::make_shared<Mailbox<std::string>>();
+  std::atomic<int> started{0};
+  for (const char* key : {"a", "b", "c"})
+    jobs.submit(key, [order, &started, k = std::string(key)](std::stop_token) {
+      ++started;
+      order->put(k);
+    });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(started.load(), 0);
+  EXPECT_TRUE(jobs.prioritise("c"));
+  jobs.release();
+  jobs.waitIdle();
+  EXPECT_THAT(order->take(), ::testing::ElementsAre("c", "a", "b"));
+
+  // Waiting on a held queue lets it go rather than wait for ever.
+  jobs.hold();
+  jobs.submit("d", [order](std::stop_token) { order->put("d"); });
+  jobs.waitIdle();
+  EXPECT_THAT(order->take(), ::testing::ElementsAre("d"));
+}
+
 TEST(JobQueue, GoingAwayDropsQueuedJobsAndStopsTheRunningOnes) {
   std::atomic<int> ran{0};
   std::promise<void> started;

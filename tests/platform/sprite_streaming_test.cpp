@@ -93,6 +93,35 @@ TEST(SpritePixels, MipLevelsHalveDownToOnePixelAndAverage) {
   EXPECT_TRUE(mipChain(levels[1]).empty());
 }
 
+// Workers rasterise side by side: the pixels are those of one sprite after another.
+TEST(SpritePixels, SeveralWorkersAtOnceMakeWhatOneMakesAlone) {
+  test::TempDir dir;
+  Resources resources;
+  const auto sprites = addSpriteFiles(resources, std::string(QOVLAN_CONTENT_DIR) + "/sprites");
+  ASSERT_GT(sprites.size(), 10u);
+  const ContentCache none("");
+  std::vector<SpritePixels> alone(sprites.size());
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    std::string error;
+    ASSERT_TRUE(makeSpritePixels(sprites[i]->name, sprites[i]->file, 1, none, alone[i], error)) << error;
+  }
+  auto results = std::make_shared<Mailbox<std::pair<size_t, SpritePixels>>>();
+  {
+    JobQueue jobs(3);
+    const ContentCache cache(dir.path());
+    for (size_t i = 0; i < sprites.size(); ++i)
+      jobs.submit(sprites[i]->name, [i, name = sprites[i]->name, file = sprites[i]->file, cache, results](std::stop_token) {
+        SpritePixels p;
+        std::string error;
+        if (makeSpritePixels(name, file, 1, cache, p, error)) results->put({i, std::move(p)});
+      });
+    jobs.waitIdle();
+  }
+  auto together = results->take();
+  ASSERT_EQ(together.size(), sprites.size());
+  for (auto& [i, pixels] : together) EXPECT_TRUE(samePixels(alone[i], pixels)) << sprites[i]->name;
+}
+
 // The game's own picture with every sprite, drawn with a cold cache and again with the warm
 // one: streamed or read, the screenshot waits for all of them and comes out the same.
 TEST(SpriteStreaming, AScreenshotIsTheSameWithAColdOrAWarmCache) {
