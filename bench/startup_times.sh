@@ -26,13 +26,16 @@ run() {  # scene cache-folder -> one line: first ready upload frame
   echo "${first:--} ${ready:--} ${upload:--} ${frame:--}"
 }
 
+run FL-MainScreen "$work/cache" >/dev/null  # the driver's shader cache, made once
 printf '%-14s %-5s %12s %12s %14s %16s\n' scene cache "first frame" "all ready" "longest upload" "longest frame"
 for scene in FL-MainScreen Showcase; do
   for cache in cold warm; do
     : >"$work/results"
     for ((i = 0; i < runs; i++)); do
-      if [ "$cache" = cold ]; then rm -rf "$work/cache"; fi
-      [ "$cache" = warm ] && [ ! -d "$work/cache" ] && run "$scene" "$work/cache" >/dev/null
+      # Cold is the game's own cache only: the graphics driver keeps its compiled shaders in
+      # the same cache folder, and those stay.
+      if [ "$cache" = cold ]; then rm -rf "$work/cache/qovlan"; fi
+      [ "$cache" = warm ] && [ ! -d "$work/cache/qovlan" ] && run "$scene" "$work/cache" >/dev/null
       run "$scene" "$work/cache" >>"$work/results"
     done
     printf '%-14s %-5s %10s s %10s s %11s ms %13s ms\n' "$scene" "$cache" \
