@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/usage.h"
+
 namespace qv::app {
 namespace {
 
@@ -14,21 +16,8 @@ bool parseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* usageText() {
-  return "usage: qovlan [options]\n"
-         "  --headless            no window and no sound; fixed 1/60 s frames\n"
-         "  --frames N            stop after N frames\n"
-         "  --seed N              seed of the random generator (headless default: 1)\n"
-         "  --data-dir DIR        where the saved game lives (default: $XDG_DATA_HOME/qovlan)\n"
-         "  --scene NAME          first scene (default: FL-MainScreen)\n"
-         "  --trace               print one JSON object per line for scene loads, log lines, ...\n"
-         "  --script FILE         input events by frame, one JSON object per line\n"
-         "  --bot                 the bot plays the player's fighter in every scene that has one\n"
-         "  --setting KEY=VALUE   override one entry of the settings file\n"
-         "  --notification-intent JSON\n"
-         "                        start as if the notification with this intent data was tapped\n"
-         "  --screenshot FILE     write the last frame (see --frames; default 1) as PNG, then\n"
-         "                        exit; fixed 1/60 s frames, and no display needed\n"
-         "  --help                this text\n";
+  static const std::string text = formatHelp(gameUsage());
+  return text.c_str();
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {

@@ -36,6 +36,7 @@
 #include "platform/headless/native_recorder.h"
 #include "platform/headless/script_input.h"
 #include "platform/headless/tap_script.h"
+#include "platform/content_dir.h"
 #include "platform/engine.h"
 #include "platform/kvstore.h"
 #include "platform/script.h"
@@ -75,11 +76,6 @@ int fail(int code, const std::string& message) {
 }
 
 }  // namespace
-
-std::string contentDir() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return QOVLAN_CONTENT_DIR;
-}
 
 KvStore& installStore(Engine& engine, const std::string& dataDir) {
   KvStore& store = Singleton<KvStore>::emplace<SqliteStore>(dataDir);

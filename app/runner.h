@@ -15,7 +15,4 @@ int runGame(const Options& options);
 /// the app goes to the background.
 KvStore& installStore(Engine& engine, const std::string& dataDir);
 
-/// The folder of the game's data files (content/).
-std::string contentDir();
-
 }  // namespace qv::app

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/usage.h"
 #include "game/state/base64.h"
 #include "game/state/nrbf_reader.h"
 #include "game/state/prefstash_serialize.h"
@@ -26,22 +27,6 @@ constexpr int kBadUsage = 2;
 
 // The key of the key-value store that holds the profile.
 constexpr const char* kProfileKey = ".testArKit";
-
-const char kUsage[] =
-    "usage: qovlan-save COMMAND\n"
-    "\n"
-    "  decode                   read a Base64 save value on standard input, print the profile as JSON\n"
-    "  encode                   read the profile JSON on standard input, print the Base64 save value\n"
-    "  dump                     read any Base64 MS-NRBF stream on standard input, print its object graph\n"
-    "                           as JSON (no type is created)\n"
-    "  show [--data-dir DIR] [--unreadable] [--raw]\n"
-    "                           print the profile stored in the game's key-value store (key .testArKit)\n"
-    "                           of DIR, by default the game's data folder\n"
-    "      --unreadable         the last stored profile the game could not read, which it set aside\n"
-    "                           under .testArKit.unreadable when it started over\n"
-    "      --raw                print the stored Base64 text as it is (for dump, or decode after a fix)\n"
-    "\n"
-    "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
 
 int usage(const std::string& problem) {
   std::fprintf(stderr, "qovlan-save: %s (see qovlan-save --help)\n", problem.c_str());
@@ -208,7 +193,7 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(kUsage, stdout);
+    std::fputs(qv::app::formatHelp(qv::app::saveToolUsage()).c_str(), stdout);
     return kOk;
   }
   if (command == "show") return show(rest);

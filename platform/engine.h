@@ -414,6 +414,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool destroyPending_ = false;
   bool tornDown_ = false;
+  bool keptOnLoad_ = false;  // survives scene loads (a root object)
   std::uint32_t slot_ = 0;
   std::uint64_t id_;
   Transform transform_;
@@ -550,6 +551,10 @@ class Engine {
   /// Loads a scene in single mode at the end of this frame; an unknown name is an error line.
   void loadScene(std::string_view name);
   const std::string& activeScene() const { return activeScene_; }
+  /// Keeps an object with everything below it through later scene loads (the run's services);
+  /// shutdown still tears it down. Only a root object can be kept: for a child it is an error
+  /// line and nothing else.
+  void dontDestroyOnLoad(GameObject& object);
   /// Raised after a scene's objects were built and woken.
   Event<const std::string&> sceneLoaded;
 
@@ -642,7 +647,8 @@ class Engine {
   void physicsSteps();
   void runDelayedCalls();
   void finishFrame();
-  void destroyEverything();
+  /// Destroys every object; a scene load spares the objects kept by dontDestroyOnLoad.
+  void destroyEverything(bool spareKept = false);
   void tearDownComponent(Component& c);
   void applySceneLoad();
   void pruneDeadObjects();

@@ -1,9 +1,11 @@
 #include "content/scenes/battle_scene.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "content/scenes/arena.h"
+#include "content/templates/animated_panel.h"
 #include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
 #include "content/templates/pause_overlay.h"
@@ -15,6 +17,7 @@
 #include "game/battle/global_player_data.h"
 #include "game/battle/timer.h"
 #include "game/battle/win_lose_popup.h"
+#include "game/state/game_state_manager.h"
 #include "game/combat/camera/camera_follow.h"
 #include "game/combat/level/health_bar.h"
 #include "game/combat/level/hud_player_portrait.h"
@@ -32,19 +35,24 @@ namespace {
 
 constexpr ArenaSize kArena{};
 
-int settingId(std::string_view key) {
-  const std::string text = Settings::global().get(key, "1");
-  int id = 1;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-  return ec == std::errc() && end == text.data() + text.size() ? id : 1;
+/// The id in a setting, or `fallback` when the setting is not given or is not a positive number.
+int settingId(std::string_view key, int fallback) {
+  const std::optional<std::string> text = Settings::global().find(key);
+  if (!text || text->empty()) return fallback;
+  int id = 0;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), id);
+  if (ec == std::errc() && end == text->data() + text->size() && id > 0) return id;
+  logWarning("Setting " + std::string(key) + " is not a roster id: " + *text);
+  return fallback;
 }
 
 /// A battle started here on its own (no pair chosen on the main screen in this run) fights the
-/// pair of the settings game.fighter and game.opponent.
+/// profile's current pair, or the pair of the settings game.fighter and game.opponent when given.
 void chooseThePairWhenNoneWasChosen() {
   if (!Wux::GlobalPlayerData::Player1Prefab.get().empty() || !Wux::GlobalPlayerData::EnemyPrefab.get().empty()) return;
-  Wux::GlobalPlayerData::Player1Prefab = fighterTemplateName(settingId("game.fighter"));
-  Wux::GlobalPlayerData::EnemyPrefab = opponentTemplateName(settingId("game.opponent"));
+  const Wux::GameStateManager& gsm = Wux::GameStateManager::instance();
+  Wux::GlobalPlayerData::Player1Prefab = fighterTemplateName(settingId("game.fighter", gsm.currentPlayer()));
+  Wux::GlobalPlayerData::EnemyPrefab = opponentTemplateName(settingId("game.opponent", gsm.currentEnemy()));
 }
 
 /// The first object of that name below `root`, at any depth (inactive ones too).
@@ -123,6 +131,12 @@ void buildBattle(Engine& engine) {
         controller.popUp = p;
         p->gameController = &controller;
       }
+      if (auto* home = componentAt<Button>(*popup, kResultHomeButton)) {
+        Handle<Wux::GameStateController> s(state);
+        home->onClick.add([s] {
+          if (s) s->showMainMenu();
+        });
+      }
     }
     if (hud) {
       namespace N = BattleHUDNames;
@@ -130,6 +144,9 @@ void buildBattle(Engine& engine) {
       controller.lblStart = componentAt<Text>(*hud, "CenterLabel");
       controller.playerBar = componentAt<HealthBar>(*hud, N::PlayerBar);
       controller.enemyBar = componentAt<HealthBar>(*hud, N::EnemyBar);
+      // The power-up art of the punch and kick controls.
+      state.punchBtn = componentAt<Image>(*hud, "PunchButton");
+      state.kickBtn = componentAt<Image>(*hud, "KickButton");
       if (GameObject* controls = byName(*hud, "TouchScreenControls")) {
         // The controls come on when the fight starts, after the countdown.
         if (auto* layer = controls->getComponent<Canvas>()) {
@@ -170,6 +187,13 @@ void buildBattle(Engine& engine) {
         });
     }
     engine.createObject("PhotoCapture").addComponent<Wux::PhotoCapture>();
+
+    // The loading overlay, over everything, for the way back to the main screen.
+    GameObject& loadingCanvas = engine.createObject("LoadingCanvas");
+    loadingCanvas.setLayer(Layers::UI);
+    loadingCanvas.addComponent<Canvas>().sortOrder = 100;
+    loadingCanvas.addComponent<RectTransform>().stretch();
+    state.loadingUI = &buildLoadingOverlay(engine, loadingCanvas.transform()).gameObject();
   });
 }
 

@@ -1,6 +1,8 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/battle_scene.h"
+#include "content/scenes/main_screen.h"
+#include "content/scenes/older_main_screen.h"
 #include "content/scenes/sandbox.h"
 #include "content/scenes/showcase.h"
 #include "content/templates/combat_templates.h"
@@ -8,11 +10,11 @@
 namespace qv::content {
 
 void registerAll(Engine& engine) {
-  // The main screen; its objects arrive with the menus.
-  engine.registerScene("FL-MainScreen", [](Engine&) {});
+  registerMainScreen(engine);
   registerShowcase(engine);
   registerSandbox(engine);
   registerBattleScene(engine);
+  registerOlderMainScreen(engine);
   registerCombatTemplates(engine);
 }
 

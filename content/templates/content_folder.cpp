@@ -1,12 +1,9 @@
 #include "content/templates/content_folder.h"
 
-#include <cstdlib>
+#include "platform/content_dir.h"
 
 namespace qv::content {
 
-std::string contentFolder() {
-  if (const char* dir = std::getenv("QOVLAN_CONTENT_DIR")) return dir;
-  return QOVLAN_CONTENT_DIR;
-}
+std::string contentFolder() { return contentDir(); }
 
 }  // namespace qv::content

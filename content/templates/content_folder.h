@@ -5,7 +5,8 @@
 
 namespace qv::content {
 
-/// The game's data folder: $QOVLAN_CONTENT_DIR, else the content folder of the build's tree.
+/// The game's data folder: qv::contentDir() (platform/content_dir.h), the one place that
+/// decides it, whether the game is installed or runs from the build tree.
 std::string contentFolder();
 
 }  // namespace qv::content

@@ -95,6 +95,11 @@ GameObject& buildResultPopup(Engine& engine, Transform* parent) {
         &button(engine, panel.transform(), Wux::WinLosePopUp::kShareButton, "SHARE", "button-secondary", 0);
     popup.reMatchBtn =
         &button(engine, panel.transform(), Wux::WinLosePopUp::kRematchButton, "REMATCH", "button-secondary", -190);
+    // Back to the main screen, at any time once the popup is up; the battle scene wires it.
+    GameObject& home = uiElement(engine, panel.transform(), std::string(kResultHomeButton), {76, 76},
+                                 {-kPanelSize.x / 2 + 20, kPanelSize.y / 2 - 20});
+    slicedPlate(home, "icon-home", Color::hex(0x4a5a9a));
+    home.addComponent<Button>();
     return root;
   });
 }

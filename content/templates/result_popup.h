@@ -1,5 +1,5 @@
 // The battle's result popup "WinLosePopUp": a shade over the fight, a panel with the won, lost
-// and tied banners, three stars, and the buttons "Next", "Share" and "Rematch".
+// and tied banners, three stars, and the buttons "Next", "Share", "Rematch" and "Home".
 #pragma once
 
 #include <string_view>
@@ -9,6 +9,8 @@
 namespace qv::content {
 
 inline constexpr std::string_view kWinLosePopUpTemplate = "WinLosePopUp";
+/// The popup's button back to the main screen.
+inline constexpr std::string_view kResultHomeButton = "Home";
 
 /// Builds the popup (its own canvas over its parent or the screen) with a WinLosePopUp wired to
 /// its banners, stars and buttons. It is built shown; the battle hides it when the round starts.

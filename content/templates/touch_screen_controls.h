@@ -1,5 +1,6 @@
 // The on-screen controls of a fight: one stick bottom-left, punch, kick, jump and defend buttons
-// bottom-right, and the desktop's bridge that works them from the keyboard and a pad.
+// bottom-right, and the desktop's bridge that works them from the keyboard and a pad. With the
+// setting input.profile=phone the controls are sized for a thumb and there is no bridge.
 #pragma once
 
 #include <string_view>

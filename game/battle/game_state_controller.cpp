@@ -3,6 +3,7 @@
 #include "game/battle/timer.h"
 #include "game/services/vantro_ads_manager.h"
 #include "game/state/game_state_manager.h"
+#include "game/ui/loading_scene.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 
@@ -72,7 +73,11 @@ void GameStateController::showLoadingOverlay() {
   qv::GameObject* overlay = loadingUI.get();
   if (!overlay) return;
   overlay->setActive(true);
-  overlay->sendMessage("startAnimation");
+  if (LoadingScene* loadingScene = overlay->getComponent<LoadingScene>()) {
+    loadingScene->startAnimation();
+  } else {
+    overlay->sendMessage("startAnimation");
+  }
 }
 
 void GameStateController::showMainMenu() {
@@ -86,7 +91,9 @@ void GameStateController::showLevelManager() {
   VantroAdsManager::shared().showBannerAd();
   showLoadingOverlay();
   GameStateManager::instance().shouldShowLevelUI = true;
-  engine().loadScene(kMainScreen);
+  // Only the older main screen has a level list: the request must reach it, not linger until
+  // the player happens to open that screen later.
+  engine().loadScene(engine().hasScene(kLevelListScreen) ? kLevelListScreen : kMainScreen);
 }
 
 void GameStateController::pauseOrResumeGame() {

@@ -22,6 +22,8 @@ class GameStateController : public qv::Component {
   /// The setting whose value ("true" / "false") isTestMode starts with.
   static constexpr const char* kTestBuildSetting = "game.test_build";
   static constexpr const char* kMainScreen = "FL-MainScreen";
+  /// The older main screen, the one with the level list.
+  static constexpr const char* kLevelListScreen = "MainScreen";
 
   /// The controller of the battle scene that started last; none before and once it is gone.
   static GameStateController* instance();
@@ -55,7 +57,8 @@ class GameStateController : public qv::Component {
 
   /// Leaves the battle for the main screen, with normal time again.
   void showMainMenu();
-  /// Leaves for the main screen and asks it to open its level list.
+  /// Leaves for the older main screen and asks it to open its level list (for the main screen
+  /// when the build has no older one).
   void showLevelManager();
   /// The pause button: the round timer pauses or resumes the game (it ignores the request
   /// outside a running round).

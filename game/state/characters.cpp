@@ -1,6 +1,8 @@
 #include "game/state/characters.h"
 
 #include "game/state/game_state_manager.h"
+#include "game/state/roster_file.h"
+#include "platform/log.h"
 
 namespace Wux {
 namespace {
@@ -17,6 +19,18 @@ void Characters::start() {
   GameStateManager& gsm = GameStateManager::instance();
   gsm.players = players;
   gsm.enemies = enemies;
+}
+
+bool Characters::loadRoster(const std::string& path) {
+  std::string error;
+  std::optional<RosterFile> roster = readRosterFile(path, engine(), error);
+  if (!roster) {
+    qv::logError(error);
+    return false;
+  }
+  players = std::move(roster->players);
+  enemies = std::move(roster->enemies);
+  return true;
 }
 
 std::string Characters::prefabForPlayerId(int id) const {

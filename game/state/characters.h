@@ -44,6 +44,10 @@ class Characters : public qv::Component {
   std::shared_ptr<const qv::Sprite> imageForPlayerId(int id) const;
   std::shared_ptr<const qv::Sprite> imageForEnemyId(int id) const;
 
+  /// Fills both lists from a roster file (game/state/roster_file.h). A file that cannot be
+  /// used is one error line naming the file and the field; the lists then stay as they were.
+  bool loadRoster(const std::string& path);
+
   std::string typeName() const override { return "Characters"; }
 
  protected:

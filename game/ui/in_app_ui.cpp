@@ -88,7 +88,7 @@ InAppUI& InAppUI::build(qv::Engine& engine, qv::Transform& canvas, bool shown) {
     coinsText.alignment = qv::TextAnchor::MiddleLeft;
     screen.coins = &coinsText;
 
-    qv::GameObject& video = engine.createObject("BtnVideoAd", &panel.transform());
+    qv::GameObject& video = engine.createObject("WatchVideo", &panel.transform());
     video.addComponent<qv::RectTransform>().place({0.5f, 0}, {380, 96}, {0, 50});
     addImage(video, "button-primary", qv::Color::hex(0xe0482b));
     qv::Button& videoButton = video.addComponent<qv::Button>();
@@ -99,7 +99,7 @@ InAppUI& InAppUI::build(qv::Engine& engine, qv::Transform& canvas, bool shown) {
     // Hidden until a video is loaded.
     video.setActive(false);
 
-    qv::GameObject& back = engine.createObject("BackButton", &panel.transform());
+    qv::GameObject& back = engine.createObject("Close", &panel.transform());
     back.addComponent<qv::RectTransform>().place({0, 1}, {80, 80}, {20, -20}, qv::Vec2{0, 1});
     addImage(back, "icon-back", qv::Color::hex(0x4a5a9a));
     back.addComponent<qv::Button>().onClick.add([&screen] { screen.backButton(); });

@@ -401,19 +401,36 @@ void Engine::pruneDeadObjects() {
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->tornDown_; });
 }
 
-void Engine::destroyEverything() {
+void Engine::destroyEverything(bool spareKept) {
+  auto kept = [](const GameObject& o) {
+    const Transform* t = &o.transform_;
+    while (t->parent_) t = t->parent_;
+    return t->owner_->keptOnLoad_;
+  };
   // Objects that the teardown hooks create are torn down too.
   for (int pass = 0; pass < 8; ++pass) {
     bool any = false;
     for (size_t i = 0; i < objects_.size(); ++i)
-      if (!objects_[i]->destroyPending_) {
+      if (!objects_[i]->destroyPending_ && !(spareKept && kept(*objects_[i]))) {
         markDestroyed(*objects_[i]);
         any = true;
       }
     if (!any && !anyDestroyPending_) break;
     finishFrame();
   }
-  timedDestroys_.clear();
+  if (!spareKept) {
+    timedDestroys_.clear();
+  } else {
+    std::erase_if(timedDestroys_, [](const auto& entry) { return !entry.second; });
+  }
+}
+
+void Engine::dontDestroyOnLoad(GameObject& object) {
+  if (object.transform_.parent_) {
+    logError("dontDestroyOnLoad: " + object.name_ + " is not a root object");
+    return;
+  }
+  object.keptOnLoad_ = true;
 }
 
 void Engine::abandonSince(size_t firstObject) {
@@ -440,8 +457,8 @@ void Engine::loadScene(std::string_view name) {
 void Engine::applySceneLoad() {
   scenePending_ = false;
   const std::string name = pendingScene_;
-  // The old scene's objects: every component gets onDisable, then onDestroy.
-  destroyEverything();
+  // The old scene's objects: every component gets onDisable, then onDestroy. Kept objects stay.
+  destroyEverything(true);
   forEachSystem("sceneUnloaded", [&](EngineSystem& s) { s.sceneUnloaded(*this); });
   activeScene_ = name;
   {

@@ -88,5 +88,38 @@ TEST(BattleScene, ThePauseButtonFreezesTheFightAndResumeGoesOn) {
   EXPECT_GT(after, 0);
 }
 
+// The phone's profile: the bot wins a battle on the on-screen controls alone, and keys held
+// all the while change nothing, where on the desktop they join in.
+TEST(BattleScene, ThePhoneProfilePlaysABattleWithTouchAlone) {
+  test::TempDir dir;
+  const std::string keys = dir.path() + "/keys.jsonl";
+  std::ofstream(keys) << "{\"frame\": 1, \"kind\": \"key\", \"key\": \"Left\", \"action\": \"press\"}\n"
+                         "{\"frame\": 1, \"kind\": \"key\", \"key\": \"C\", \"action\": \"press\"}\n";
+  auto fight = [&](const std::string& profile, bool holdKeys) {
+    std::vector<std::string> args = {"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "4000",
+                                     "--setting", "game.test_build=true", "--setting", "input.profile=" + profile,
+                                     "--data-dir", dir.path() + "/" + profile + (holdKeys ? "-keys" : "")};
+    if (holdKeys) args.insert(args.end(), {"--script", keys});
+    std::vector<nlohmann::json> lines;
+    for (auto& j : run(args))
+      if (j.value("kind", "") == "combat" || j.value("kind", "") == "battle" ||
+          (j.value("kind", "") == "log" && j.value("level", "") != "debug"))
+        lines.push_back(std::move(j));
+    return lines;
+  };
+  const auto phone = fight("phone", false);
+  int landed = 0;
+  for (const auto& j : phone) {
+    EXPECT_NE(j.value("kind", ""), "log") << j.dump();
+    if (j.value("event", "") == "hit" && j.value("by", "") == "Player") ++landed;
+  }
+  EXPECT_GE(landed, 2) << "the player's blows land";
+  const auto end = std::find_if(phone.begin(), phone.end(),
+                                [](const nlohmann::json& j) { return j.value("event", "") == "battle_end"; });
+  ASSERT_NE(end, phone.end());
+  EXPECT_EQ(fight("phone", true), phone) << "a key reached the fight";
+  EXPECT_NE(fight("desktop", true), fight("desktop", false)) << "the desktop's bridge should take the keys";
+}
+
 }  // namespace
 }  // namespace qv::app

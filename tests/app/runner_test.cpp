@@ -87,8 +87,11 @@ TEST(HeadlessRun, TracesSceneLoadsAndLogLinesAndFollowsTheScript) {
                          out);
   EXPECT_EQ(code, 0);
   auto events = lines(out);
-  // The scene loads and log lines; the battle's own lines are tested with the battle.
-  std::erase_if(events, [](const nlohmann::json& e) { return e["kind"] != "scene" && e["kind"] != "log"; });
+  // The scene loads and the warning and error lines; the battle's and the main screen's own
+  // lines are tested with them.
+  std::erase_if(events, [](const nlohmann::json& e) {
+    return e["kind"] != "scene" && (e["kind"] != "log" || e["level"] == "debug");
+  });
   ASSERT_EQ(events.size(), 3u) << out;
   EXPECT_EQ(events[0], nlohmann::json({{"frame", 0}, {"kind", "scene"}, {"name", "FL-MainScreen"}}));
   EXPECT_EQ(events[1], nlohmann::json({{"frame", 2}, {"kind", "scene"}, {"name", "Game"}}));

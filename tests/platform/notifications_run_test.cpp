@@ -58,7 +58,9 @@ TEST(NotificationRun, AHeadlessStartDeliversWhatCameDueWhileClosedAndTakesTheLau
                         "data": "{\"title\": \"Notification\", \"data\": \"1\"}"}]})");
     store.flush();
   }
-  const auto lines = notificationLines({"--headless", "--frames", "2", "--trace", "--data-dir", dir.path.string(),
+  // A scene without the game's notification handler: only the platform's own lines.
+  const auto lines = notificationLines({"--headless", "--scene", "Showcase", "--frames", "2", "--trace", "--data-dir",
+                                        dir.path.string(),
                                         "--notification-intent", R"({"title": "Notification", "data": "1"})"});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["action"], "deliver");
@@ -68,7 +70,8 @@ TEST(NotificationRun, AHeadlessStartDeliversWhatCameDueWhileClosedAndTakesTheLau
   EXPECT_EQ(lines[1]["id"], 1) << "the tap took the notification from the tray";
 
   // The repeat stays scheduled for the next start; it is not due again yet.
-  const auto again = notificationLines({"--headless", "--frames", "1", "--trace", "--data-dir", dir.path.string()});
+  const auto again =
+      notificationLines({"--headless", "--scene", "Showcase", "--frames", "1", "--trace", "--data-dir", dir.path.string()});
   EXPECT_THAT(again, ::testing::IsEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "game/combat/audio/global_audio_player.h"
@@ -14,6 +15,7 @@
 #include "game/combat/units/main_camera.h"
 #include "game/combat/units/unit_animator.h"
 #include "game/combat/units/unit_state.h"
+#include "game/state/game_state_manager.h"
 #include "platform/animation.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -201,12 +203,24 @@ void PlayerCombat::doAttack(DamageObject& d, UNITSTATE state, INPUTACTION inputA
   setState(state);
   d.inflictor = &gameObject();
   lastAttack = d;
+  lastAttack->damage = powerUpDamage(d.damage, inputAction);
   lastAttackTime = now();
   lastAttackInput = inputAction;
   lastAttackDirection = currentDirection;
   TurnToDir(currentDirection);
   SetVelocity(qv::Vec3::zero());
   if (state != UNITSTATE::JUMPKICK) invoke("Ready", d.duration);
+}
+
+int PlayerCombat::powerUpDamage(int damage, INPUTACTION inputAction) {
+  const Wux::GameStateManager& gsm = Wux::GameStateManager::instance();
+  const bool doubled = (inputAction == INPUTACTION::PUNCH && gsm.isDoublePunch) ||
+                       (inputAction == INPUTACTION::KICK && gsm.isDoubleKick);
+  if (!doubled) return damage;
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  if (damage > kMax / 2) return kMax;
+  if (damage < kMin / 2) return kMin;
+  return damage * 2;
 }
 
 void PlayerCombat::Ready() {

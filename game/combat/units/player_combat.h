@@ -134,6 +134,11 @@ class PlayerCombat : public qv::Component,
   /// Starts an attack: trigger, state, the record as lastAttack, and Ready after its duration
   /// (except for the jump kick, which ends on landing).
   void doAttack(DamageObject& d, UNITSTATE state, INPUTACTION inputAction);
+  /// The damage an attack of this fighter deals: doubled for every punch (chain steps, the
+  /// ground punch) while the double-punch power-up is bought, and for every kick (chain steps,
+  /// the ground kick, the jump kick) while double kick is. The configured records keep their
+  /// values; only lastAttack carries the doubled damage.
+  static int powerUpDamage(int damage, INPUTACTION inputAction);
   /// Hit test of the current attack at its impact frame.
   void CheckForHit() override;
   /// End of an attack, hit or pickup: the next chain step when one was asked for, else IDLE.

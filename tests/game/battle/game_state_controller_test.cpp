@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "battle_scene_fixture.h"
+#include "content/scenes/older_main_screen.h"
 
 namespace qv::test {
 namespace {
@@ -84,12 +85,23 @@ TEST_F(GameStateControllerTest, LeavingAPausedBattleForTheMainScreenRunsTimeAgai
   EXPECT_FALSE(gsm().shouldShowLevelUI);
 }
 
-TEST_F(GameStateControllerTest, TheLevelListIsAskedForOnTheMainScreen) {
+TEST_F(GameStateControllerTest, TheLevelListOpensOnTheOlderMainScreen) {
+  // A build without the older flow: the request waits on the main screen.
   loadBattle();
   state().showLevelManager();
   frames(1);
   EXPECT_EQ(engine.activeScene(), "FL-MainScreen");
   EXPECT_TRUE(gsm().shouldShowLevelUI);
+
+  content::registerOlderMainScreen(engine);
+  loadBattle();
+  state().showLevelManager();
+  frames(2);
+  EXPECT_EQ(engine.activeScene(), "MainScreen");
+  GameObject* grid = engine.find("LevelUI");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->activeInHierarchy());
+  EXPECT_FALSE(gsm().shouldShowLevelUI);
 }
 
 }  // namespace

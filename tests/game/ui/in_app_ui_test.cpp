@@ -70,7 +70,7 @@ TEST_F(InAppUITest, TheVideoButtonIsShownExactlyWhileAVideoIsLoaded) {
   ui.pointerDown(1, {640, 700});
   ui.pointerUp(1, {640, 700});
   EXPECT_EQ(menuTaps, 0);
-  Transform* back = screen->transform().find("Panel/BackButton");
+  Transform* back = screen->transform().find("Panel/Close");
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(ui.tap(back->gameObject()));
   EXPECT_FALSE(screen->gameObject().activeSelf());

@@ -1,5 +1,5 @@
-// The input manager's keyboard, joypad and touch steps, the on-screen stick and buttons, and the
-// desktop bridge that works them from the keyboard.
+// The input manager's keyboard, joypad and touch steps, the on-screen stick and buttons, the
+// desktop bridge that works them from the keyboard, and the phone's touch-only profile.
 #include "game/combat/units/input_manager.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +9,8 @@
 
 #include "content/templates/touch_screen_controls.h"
 #include "game/combat/combat_test_support.h"
+#include "game/combat/units/desktop_touch_bridge.h"
+#include "game/combat/units/input_profile.h"
 #include "game/combat/units/key_bindings.h"
 #include "game/combat/units/screen_menus.h"
 #include "game/combat/units/ui_button.h"
@@ -252,6 +254,74 @@ TEST_F(UnitsTouch, BridgeWorksTheControlsFromTheKeyboardAsAFingerWould) {
   EXPECT_THAT(dirX, ElementsAre(-1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f));
   EXPECT_THAT(defence, ElementsAre(false, true, false, false, false, false));
   EXPECT_TRUE(stick->returnToStartPos);  // let go: the knob glides home
+}
+
+TEST_F(UnitsTouch, ThePhoneProfileTakesTouchAloneOnControlsSizedForAThumb) {
+  Settings::global().set(std::string(InputProfileSetting::kSetting), "phone");
+  GameObject& phone = content::buildTouchScreenControls(engine);
+  screen->setActive(false);
+  screen = &phone;
+  EXPECT_EQ(phone.getComponent<DesktopTouchBridge>(), nullptr);
+  frames(1);
+  recorder.actions.clear();
+
+  // Keys and pad buttons reach nothing.
+  feeder.feed = [](Input& in, std::int64_t) {
+    in.setKey(Key::Z, true);
+    in.setKey(Key::Left, true);
+    in.setKey(Key::C, true);
+    in.setJoystickButton(2, true);
+    in.setAxis(kAxisJoypadLeftRight, 1);
+  };
+  frames(3);
+  EXPECT_TRUE(recorder.actions.empty());
+  EXPECT_THAT(manager->dir, VecNear(0, 0));
+  EXPECT_FALSE(InputManager::defendKeyDown);
+  feeder.feed = nullptr;
+
+  // Each control is on the screen, at least a thumb's width, apart from the others, and the
+  // one a finger at its centre lands on.
+  const std::vector<std::string> names = {"Joystick", "PunchButton", "KickButton", "JumpButton", "DefendButton"};
+  std::vector<Rect> rects;
+  for (const std::string& name : names) {
+    GameObject& control = screen->transform().find(name)->gameObject();
+    const Rect r = control.getComponent<RectTransform>()->screenRect();
+    EXPECT_GE(r.x, 0) << name;
+    EXPECT_GE(r.y, 0) << name;
+    EXPECT_LE(r.x + r.width, 1280) << name;
+    EXPECT_LE(r.y + r.height, 720) << name;
+    EXPECT_GE(r.width, 150) << name;
+    EXPECT_EQ(ui.raycast(r.center()), &control) << name;
+    rects.push_back(r);
+  }
+  for (size_t a = 0; a < rects.size(); ++a)
+    for (size_t b = a + 1; b < rects.size(); ++b) {
+      const Rect& p = rects[a];
+      const Rect& q = rects[b];
+      const bool apart = p.x + p.width + 20 <= q.x || q.x + q.width + 20 <= p.x || p.y + p.height + 20 <= q.y ||
+                         q.y + q.height + 20 <= p.y;
+      EXPECT_TRUE(apart) << names[a] << " and " << names[b] << " are closer than a thumb can tell apart";
+    }
+
+  // A finger works them.
+  const Vec2 punch = centreOf("PunchButton");
+  ui.pointerDown(3, punch);
+  frames(1);
+  ui.pointerUp(3, punch);
+  const Vec2 stickCentre = centreOf("Joystick");
+  ui.pointerDown(4, stickCentre + Vec2{-60, 0});
+  frames(1);
+  EXPECT_THAT(recorder.actions, ElementsAre(INPUTACTION::PUNCH, INPUTACTION::NONE));
+  EXPECT_THAT(manager->dir, VecNear(-1, 0));
+}
+
+TEST(UnitsInputProfile, ReadsDesktopOrPhoneAndWarnsOfAnythingElse) {
+  LogCapture logs;
+  EXPECT_EQ(InputProfileSetting::parse("phone"), InputProfile::Phone);
+  EXPECT_EQ(InputProfileSetting::parse("desktop"), InputProfile::Desktop);
+  EXPECT_EQ(logs.count(LogLevel::Warning), 0u);
+  EXPECT_EQ(InputProfileSetting::parse("Phone"), InputProfile::Desktop);
+  ASSERT_EQ(logs.count(LogLevel::Warning), 1u);
 }
 
 TEST(UnitsKeyBindings, ReadsPairsOverTheDefaultsAndWarnsOfWhatItCannotRead) {

@@ -1,0 +1,85 @@
+// The older main menu: the level grid opened after a scene load when the game state asks for
+// it (and only then, once), the menu's buttons, and a menu gone with its scene hearing no loads.
+#include "game/ui/older_main_menu.h"
+
+#include <gmock/gmock.h>
+
+#include "game/services/social_manager.h"
+#include "game/ui/older_flow_fixture.h"
+#include "platform/headless/native_recorder.h"
+
+namespace qv::test {
+namespace {
+
+class OlderMainMenuTest : public OlderFlowTest {};
+
+TEST_F(OlderMainMenuTest, TheGridOpensAfterTheSceneLoadWhenTheGameStateAsksForIt) {
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    gsm().shouldShowLevelUI = asked;
+    openMainScreen();
+    settle();
+    EXPECT_EQ(shown("LevelUI"), asked);
+    EXPECT_FALSE(gsm().shouldShowLevelUI);
+  }
+  // A scene without the menu leaves the request for the next main screen; the menu that went
+  // with its scene hears nothing.
+  engine.registerScene("Elsewhere", [](Engine&) {});
+  engine.loadScene("Elsewhere");
+  frames(1);
+  gsm().shouldShowLevelUI = true;
+  engine.loadScene("Elsewhere");
+  frames(1);
+  EXPECT_TRUE(gsm().shouldShowLevelUI);
+  openMainScreen();
+  settle();
+  EXPECT_TRUE(shown("LevelUI"));
+  EXPECT_FALSE(gsm().shouldShowLevelUI);
+}
+
+TEST_F(OlderMainMenuTest, TheButtonsOpenTheirPanels) {
+  openMainScreen();
+  struct Case {
+    const char* button;
+    const char* panel;
+    const char* close;
+  };
+  for (const Case& c : {Case{"Play", "LevelUI", "LevelUI/Close"}, Case{"Settings", "SettingUI", "SettingUI/Close"},
+                        Case{"Coins", "InAppUI", "InAppUI/Close"}}) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(tap(c.button));
+    settle();
+    EXPECT_TRUE(shown(c.panel));
+    ASSERT_TRUE(tap(c.close));
+    settle();
+    EXPECT_FALSE(shown(c.panel));
+  }
+}
+
+TEST_F(OlderMainMenuTest, RateUsStartsTheReviewFlowAndEmailOpensTheFeedbackMail) {
+  RecordingNativeServices& native = installRecordingNativeServices();
+  Settings::global().set(Wux::SocialManager::kFeedbackEmailSetting, "feedback@qovlan.example");
+  openMainScreen();
+  ASSERT_TRUE(tap("RateUs"));
+  frames(2);
+  EXPECT_THAT(native.details("review_request"), ::testing::SizeIs(1));
+  ASSERT_TRUE(tap("Email"));
+  const auto urls = native.details("url");
+  ASSERT_THAT(urls, ::testing::SizeIs(1));
+  EXPECT_THAT(urls[0], ::testing::StartsWith("mailto:feedback@qovlan.example"));
+}
+
+TEST_F(OlderMainMenuTest, TheVideoButtonPlaysARewardedVideoThatPaysInTheMenu) {
+  openMainScreen();
+  frames(2);  // the ads load their first video
+  const int before = gsm().coins;
+  ASSERT_TRUE(tap("Video"));
+  ASSERT_TRUE(ads.finish());
+  ASSERT_TRUE(ads.close());
+  frames(2);
+  EXPECT_EQ(gsm().coins, before + 50);
+  EXPECT_EQ(component<Wux::MainMenu>().coins->text, std::to_string(before + 50));
+}
+
+}  // namespace
+}  // namespace qv::test
