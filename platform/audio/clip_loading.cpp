@@ -136,7 +136,7 @@ int AudioSystem::pendingClips() const { return stream_ ? stream_->pending : 0; }
 int AudioSystem::clipsFromCache() const { return stream_ ? stream_->fromCache : 0; }
 
 void AudioSystem::takeStreamNotes() {
-  for (ClipNote& note : stream_->notes->take()) {
+  for (ClipNote& note : stream_->notes->tryTake()) {
     --stream_->pending;
     if (note.fromCache) ++stream_->fromCache;
     for (auto& [level, text] : note.lines) logLine(level, text);

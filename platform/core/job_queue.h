@@ -81,6 +81,14 @@ class Mailbox {
     out.swap(items_);
     return out;
   }
+  /// take() for a frame: it never waits for a worker that holds the box (one of lower priority
+  /// may be kept off the CPU for a while); whatever it misses comes with a later frame.
+  std::vector<T> tryTake() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    std::vector<T> out;
+    if (lock) out.swap(items_);
+    return out;
+  }
 
  private:
   std::mutex mutex_;

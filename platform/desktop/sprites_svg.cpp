@@ -292,8 +292,8 @@ int SpriteTextures::start(Resources& resources, const std::string& dir, const st
   return static_cast<int>(sprites_.size());
 }
 
-void SpriteTextures::collect() {
-  for (Result& r : mailbox_->take()) ready_.push_back(std::move(r));
+void SpriteTextures::collect(bool wait) {
+  for (Result& r : wait ? mailbox_->take() : mailbox_->tryTake()) ready_.push_back(std::move(r));
 }
 
 void SpriteTextures::upload(Result& r) {
@@ -315,7 +315,7 @@ void SpriteTextures::upload(Result& r) {
 
 void SpriteTextures::beginFrame(Engine&) {
   if (waiting_ == 0) return;
-  collect();
+  collect(false);
   if (ready_.empty()) return;
   using Clock = std::chrono::steady_clock;
   const auto begin = Clock::now();
@@ -344,7 +344,7 @@ void SpriteTextures::wantDrawn(const UiDrawList& list) {
 void SpriteTextures::finishAll() {
   if (waiting_ == 0) return;
   if (auto jobs = jobs_.lock()) jobs->waitIdle();
-  collect();
+  collect(true);
   for (Result& r : ready_) upload(r);
   ready_.clear();
 }

@@ -90,7 +90,7 @@ class SpriteTextures : public EngineSystem {
     std::string error;
   };
   void upload(Result& result);
-  void collect();
+  void collect(bool wait);
 
   std::vector<std::shared_ptr<Sprite>> sprites_;
   std::vector<bool> requested_;  // moved forward once already
