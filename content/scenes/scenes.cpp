@@ -1,6 +1,7 @@
 #include "content/scenes/scenes.h"
 
 #include "content/scenes/battle_scene.h"
+#include "content/scenes/level_scene.h"
 #include "content/scenes/main_screen.h"
 #include "content/scenes/older_main_screen.h"
 #include "content/scenes/sandbox.h"
@@ -14,6 +15,7 @@ void registerAll(Engine& engine) {
   registerShowcase(engine);
   registerSandbox(engine);
   registerBattleScene(engine);
+  registerLevelScenes(engine);
   registerOlderMainScreen(engine);
   registerCombatTemplates(engine);
 }

@@ -2,6 +2,7 @@
 
 #include "game/battle/timer.h"
 #include "game/services/vantro_ads_manager.h"
+#include "game/ui/panel_visibility.h"
 #include "game/state/game_state_manager.h"
 #include "game/ui/loading_scene.h"
 #include "platform/settings.h"
@@ -104,7 +105,8 @@ void GameStateController::loadLevel(int pLevel) {
   VantroAdsManager::shared().showBannerAd();
   qv::GameObject* panel = powerUI.get();
   if (!panel) return;
-  panel->setActive(true);
+  // An animated panel pops in; a plain one is switched on.
+  showPanel(panel);
   callOnObject(*panel, "setLevelToLoad", pLevel);
 }
 

@@ -315,6 +315,13 @@ void GameStateManager::loadNextLevel() {
   showLevel();
 }
 
+void GameStateManager::levelCompleted(int pLevel) {
+  // Without this the level numbers could never grow: a player would be held at the first level.
+  if (pLevel < 1 || pLevel >= std::numeric_limits<int>::max() || level > pLevel) return;
+  level = pLevel + 1;
+  qv::prefs().setInt(kUserLevelKey, level);
+}
+
 void GameStateManager::saveLevelToLoad() { qv::prefs().setInt(kLevelToLoadKey, levelToLoad); }
 
 std::string GameStateManager::levelSceneName(int levelToLoad) {

@@ -55,7 +55,7 @@ class GameStateManager {
   static qv::Engine* engine();
 
   // State ------------------------------------------------------------------------------------
-  /// Highest level the player may start in the level scenes; never written by the game.
+  /// Highest level the player may start in the level scenes; raised when a level is won.
   int level = 0;
   /// Music switch: 1 on, 2 off; any value other than 1 counts as off.
   int music = 0;
@@ -152,6 +152,9 @@ class GameStateManager {
   void loadLevel(int pLevel);
   void loadNextLevel();
   void saveLevelToLoad();
+  /// Level `pLevel` was won: the next one may be started from now on ("userlevel", no flush).
+  /// A replay of an earlier level changes nothing.
+  void levelCompleted(int pLevel);
   /// Loads "Level1" … "Level15" for levelToLoad (0 and below load Level15; above 15 it wraps).
   void showLevel();
   /// The scene showLevel() loads for a level number.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/combat/enemy/enemy_manager.h"
+#include "game/combat/level/area_collider_trigger.h"
 #include "game/combat/level/health_pickup.h"
 #include "game/combat/level/weapon_pickup.h"
 #include "game/combat/units/health_system.h"
@@ -71,6 +72,8 @@ qv::GameObject* CombatBot::findOpponent() const {
   auto consider = [&](qv::GameObject* g) {
     if (!g || !g->activeInHierarchy()) return;
     if (const auto* enemy = g->getComponent<EnemyUnitLink>(); enemy && enemy->linkEnemyState() == UNITSTATE::DEATH) return;
+    // A felled enemy reads IDLE again a frame after its death; its hit points tell.
+    if (const auto* health = g->getComponent<HealthSystem>(); health && health->isDead()) return;
     const float d = (g->transform().position() - me).length();
     if (!best || d < bestDistance) {
       best = g;
@@ -113,17 +116,45 @@ bool CombatBot::facing(const qv::GameObject& target) const {
   return (dx > 0 && d == 1) || (dx < 0 && d == -1);
 }
 
+void CombatBot::walkOn() {
+  // Nobody to fight: in a level of waves, on into the area that was opened, fetching what lies
+  // near on the way; elsewhere, wait.
+  const AreaColliderTrigger* way = engine().findObjectOfType<AreaColliderTrigger>();
+  if (!way) {
+    finger_.releaseAll();
+    plan_ = Plan::Idle;
+    return;
+  }
+  const qv::Vec3 me = transform().position();
+  qv::Vec3 goal = way->transform().position();
+  goal.z = 0;
+  if (qv::GameObject* item = findPickup(); item && std::fabs(item->transform().position().x - me.x) < 3.0f)
+    goal = item->transform().position();
+  plan_ = Plan::Advance;
+  const float px = goal.x - me.x, pz = goal.z - me.z;
+  if (std::fabs(px) < 0.5f && std::fabs(pz) < 0.5f && sincePress_ > pressInterval) {
+    finger_.driveStick({});
+    tap(Control::Punch);  // picks up what lies in reach
+    return;
+  }
+  finger_.driveStick(stickTowards(px, pz, 0.2f));
+}
+
 void CombatBot::think() {
   releaseTaps();
   ++sincePress_;
   const PlayerUnitLink* self = gameObject().getComponent<PlayerUnitLink>();
   qv::GameObject* opponent = findOpponent();
-  if (!self || !opponent || self->linkPlayerCurrentState() == UNITSTATE::DEATH) {
+  if (!self || self->linkPlayerCurrentState() == UNITSTATE::DEATH) {
     finger_.releaseAll();
     plan_ = Plan::Idle;
     return;
   }
   if (!finger_.hasControls()) finger_.findControls(engine());
+  if (!opponent) {
+    walkOn();
+    return;
+  }
   qv::Random& random = qv::Random::global();
   const UNITSTATE mine = self->linkPlayerCurrentState();
   const EnemyUnitLink* theirs = opponent->getComponent<EnemyUnitLink>();
@@ -131,7 +162,13 @@ void CombatBot::think() {
   const qv::Vec3 me = transform().position();
   const qv::Vec3 them = opponent->transform().position();
   const float dx = them.x - me.x, dz = them.z - me.z;
-  const bool inReach = std::fabs(dx) < attackRange && std::fabs(dz) < depthTolerance;
+  // A fighter that cannot close the last of the depth (held by a wall or the view's edge)
+  // strikes from where it stands: its blows reach that far in depth.
+  const bool stood = (me - lastPosition_).length() < 0.002f;
+  stuckFrames_ = plan_ == Plan::Approach && stood ? stuckFrames_ + 1 : 0;
+  lastPosition_ = me;
+  const float depthReach = stuckFrames_ > kStuckFrames ? stuckDepthReach : depthTolerance;
+  const bool inReach = std::fabs(dx) < attackRange && std::fabs(dz) < depthReach;
 
   // Block an attack that starts within reach, now and then.
   const bool winding = windingUp(their);

@@ -1,6 +1,7 @@
 // A bot that plays the player's fighter by pressing the on-screen controls, from simple rules:
 // walk up to the opponent, strike with punch and kick chains, block when it winds up, jump-kick
-// now and then, finish a felled opponent on the ground, fetch what lies near. Headless tests,
+// now and then, finish a felled opponent on the ground, fetch what lies near, and in a level
+// of waves walk on into the next area once the current one is cleared. Headless tests,
 // soak runs and benchmarks play with it; `qovlan --bot` puts it on the player's fighter.
 #pragma once
 
@@ -17,6 +18,8 @@ class CombatBot : public qv::Component {
   /// Strikes when the opponent is this close in x and within `depthTolerance` in z.
   float attackRange = 1.25f;
   float depthTolerance = 0.3f;
+  /// The depth it strikes within when it cannot get closer (its blows reach about that far).
+  float stuckDepthReach = 0.9f;
   /// Chance to block an attack the opponent starts within reach.
   float blockChance = 0.25f;
   /// Chance per second, at middle distance, to try a jump kick.
@@ -40,9 +43,11 @@ class CombatBot : public qv::Component {
     CombatBot* bot = nullptr;
     void beginFrame(qv::Engine&) override { bot->think(); }
   };
-  enum class Plan { Idle, Approach, Strike, Block, JumpKick, Fetch };
+  enum class Plan { Idle, Approach, Strike, Block, JumpKick, Fetch, Advance };
 
   void think();
+  /// With no opponent left: walks on into the next area when the way is open.
+  void walkOn();
   qv::GameObject* findOpponent() const;
   qv::GameObject* findPickup();
   void tap(TouchControlsDriver::Control control);
@@ -61,4 +66,8 @@ class CombatBot : public qv::Component {
   bool wasWindingUp_ = false;
   bool tapped_[TouchControlsDriver::ControlCount] = {};
   qv::Handle<qv::GameObject> pickup_;
+  /// Frames of approach without moving, after which it strikes from where it stands.
+  static constexpr int kStuckFrames = 20;
+  int stuckFrames_ = 0;
+  qv::Vec3 lastPosition_;
 };

@@ -242,6 +242,26 @@ TEST_F(GameStateManagerTest, LoadLevelStaysWithinTheAllowedLevel) {
   EXPECT_EQ(store->flushCount(), 0u);
 }
 
+TEST_F(GameStateManagerTest, WinningALevelAllowsTheNextOneAndAReplayChangesNothing) {
+  for (int n = 1; n <= 15; ++n) engine.registerScene("Level" + std::to_string(n), [](Engine&) {});
+  GameStateManager& g = gsm();
+  g.loadLevel(2);  // only level 1 is allowed on a first start
+  frames(1);
+  EXPECT_EQ(engine.activeScene(), "");
+  g.levelCompleted(1);
+  EXPECT_EQ(g.level, 2);
+  EXPECT_EQ(store->getInt("userlevel"), 2);
+  g.loadLevel(2);
+  frames(1);
+  EXPECT_EQ(engine.activeScene(), "Level2");
+  g.levelCompleted(5);  // a level started out of turn still counts
+  g.levelCompleted(3);  // a replay of an earlier one does not lower it
+  g.levelCompleted(0);
+  EXPECT_EQ(g.level, 6);
+  EXPECT_EQ(store->getInt("userlevel"), 6);
+  EXPECT_EQ(store->flushCount(), 0u);  // level numbers are written without a flush
+}
+
 TEST_F(GameStateManagerTest, WithoutAnEngineShowLevelOnlyLogs) {
   GameStateManager::setEngine(nullptr);
   gsm().showLevel();
