@@ -11,6 +11,9 @@ game=$build/app/qovlan
 [ -x "$game" ] || { echo "build the game first: $game" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The game's cache folder is a fresh one; the graphics driver keeps its compiled shaders where it
+# always does, so that they are not counted as the game's start-up.
+export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR == 0) print "-"; else print a[int((NR + 1) / 2)]}'; }
 
@@ -26,14 +29,13 @@ run() {  # scene cache-folder -> one line: first ready upload frame
   echo "${first:--} ${ready:--} ${upload:--} ${frame:--}"
 }
 
-run FL-MainScreen "$work/cache" >/dev/null  # the driver's shader cache, made once
+for scene in FL-MainScreen Showcase FL-MainScreen Showcase; do run "$scene" "$work/cache" >/dev/null; done  # warm-up
 printf '%-14s %-5s %12s %12s %14s %16s\n' scene cache "first frame" "all ready" "longest upload" "longest frame"
 for scene in FL-MainScreen Showcase; do
   for cache in cold warm; do
     : >"$work/results"
     for ((i = 0; i < runs; i++)); do
-      # Cold is the game's own cache only: the graphics driver keeps its compiled shaders in
-      # the same cache folder, and those stay.
+      # Cold is the game's own cache only.
       if [ "$cache" = cold ]; then rm -rf "$work/cache/qovlan"; fi
       [ "$cache" = warm ] && [ ! -d "$work/cache/qovlan" ] && run "$scene" "$work/cache" >/dev/null
       run "$scene" "$work/cache" >>"$work/results"
