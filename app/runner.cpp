@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -234,6 +235,7 @@ int runGame(const Options& options) {
       // A picture of a given frame: as fast as it draws.
       windowOptions.vsync = false;
       windowOptions.maxFps = 0;
+      windowOptions.redrawOnChange = false;
     }
     window = std::make_unique<DesktopWindow>();
     if (!DesktopWindow::displayAvailable() ||
@@ -250,15 +252,24 @@ int runGame(const Options& options) {
     text = std::make_unique<TtfText>();
     ui.setTextMetrics(text.get());
     sprites = std::make_unique<SpriteTextures>();
-    sprites->start(engine.resources(), contentDir() + "/sprites", jobs, cache);
+    // Sprites are drawn at the size of the 1280×720 canvas scaled to the window: rasterised at
+    // that scale (twice at most) they are as sharp as they can be, and a 720-line window holds a
+    // quarter of the pixels that twice the size would.
+    int drawW = 0, drawH = 0;
+    window->drawableSize(drawW, drawH);
+    sprites->start(engine.resources(), contentDir() + "/sprites", jobs, cache,
+                   std::clamp(static_cast<float>(drawH) / 720.0f, 1.0f, 2.0f));
     // A picture of a given frame must not depend on how fast the workers were.
     if (screenshot) sprites->finishAll();
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
-    window->renderer().addOverlay([&ui, p = painter.get(), s = sprites.get()](int w, int h) {
-      s->wantDrawn(ui.drawList());
-      p->paint(ui.drawList(), w, h);
-    });
+    // The interface changes when its draw list does, and when a sprite on it gets its pixels.
+    window->renderer().addOverlay(
+        [&ui, p = painter.get(), s = sprites.get()](int w, int h) {
+          s->wantDrawn(ui.drawList());
+          p->paint(ui.drawList(), w, h);
+        },
+        0, [&ui, s = sprites.get()] { return ui.drawListRevision() + s->finished(); });
     syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window, SystemPriority::Window);
     // After the window: uploads come after the last frame was shown.

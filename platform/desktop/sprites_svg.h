@@ -76,6 +76,8 @@ class SpriteTextures : public EngineSystem {
 
   /// Sprites still without their texture (queued, being made, or waiting for upload).
   int pending() const { return static_cast<int>(waiting_); }
+  /// Sprites done with (a texture, or a warning that there is none): it only grows.
+  std::uint64_t finished() const { return sprites_.size() - waiting_; }
   /// Sprites with a texture, and how many of them came from the cache.
   int loaded() const { return loaded_; }
   int fromCache() const { return fromCache_; }
