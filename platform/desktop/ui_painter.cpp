@@ -247,6 +247,8 @@ void UiPainter::paint(const UiDrawList& list, int drawableW, int drawableH) {
   const float sy = list.screenSize.y > 0 ? static_cast<float>(drawableH) / list.screenSize.y : 1;
   for (const UiDrawItem& item : list.items) {
     if (item.kind == UiDrawItem::Kind::Quad) {
+      // A sprite still being made leaves its place empty rather than flash a plain box.
+      if (item.sprite && item.sprite->pixelsPending) continue;
       const std::uint32_t tex = item.sprite && item.sprite->texture ? item.sprite->texture : white_;
       addQuad(tex, item.rect, item.uv, item.color, item, sx, sy);
       continue;
