@@ -147,7 +147,7 @@ GameObject& buildLevelHUD(Engine& engine, int number, const std::string& name, E
     counter.waves = &waves;
     if (GameObject* clock = byName(root, N::WaveCounter)) counter.counter = clock->getComponent<Text>();
     if (GameObject* top = byName(root, "TopBar"))
-      label(engine, top->transform(), N::LevelTitle, {0.5f, 1}, {240, 34}, {0, -156}, 24,
+      label(engine, top->transform(), N::LevelTitle, {0.5f, 1}, {240, 34}, {0, -150}, 24,
             "LEVEL " + std::to_string(number));
     if (GameObject* centre = byName(root, BattleHUDNames::CenterLabel)) {
       counter.banner = centre->getComponent<Text>();
