@@ -327,7 +327,8 @@ void buildLevelScene(Engine& engine, int number) {
       if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
       Wux::GameStateManager::instance().showMainMenu();
     };
-    onClick(hud, LevelHUDNames::Home, home);
+    for (std::string_view screen : {LevelHUDNames::LevelComplete, BattleHUDNames::GameOver})
+      if (GameObject* s = byName(hud, screen)) onClick(*s, LevelHUDNames::Home, home);
 
     // The pause: no round clock here, so the level's own, behind the battle's overlay.
     auto& pause = wavesObject.addComponent<LevelPause>();

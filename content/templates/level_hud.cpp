@@ -154,6 +154,14 @@ GameObject& buildLevelHUD(Engine& engine, int number, const std::string& name, E
       counter.bannerText = name;
     }
 
+    // The game-over screen restarts the level at a punch or a kick; its Home leaves instead, so
+    // a level the player cannot win is never a trap.
+    if (GameObject* over = byName(root, BattleHUDNames::GameOver)) {
+      GameObject& home = uiElement(engine, over->transform(), N::Home, kButtonSize, {0, -150});
+      Image& image = slicedPlate(home, "button-secondary", Color::hex(0x4a5a9a));
+      home.addComponent<Button>().targetGraphic = &image;
+      caption(engine, home.transform(), "HOME", 26);
+    }
     goHint(engine, root.transform());
     GameObject& complete = levelCompleteScreen(engine, root.transform(), number, name);
     if (auto* ui = root.getComponent<UIManager>()) ui->UIMenus.push_back({std::string(N::LevelComplete), &complete});

@@ -250,6 +250,17 @@ TEST_F(LevelSceneTest, HomeFromAPausedLevelLeadsToTheOlderMainScreenWithTimeRunn
   EXPECT_EQ(engine.activeScene(), "MainScreen");
 }
 
+TEST_F(LevelSceneTest, AFallenPlayerCanLeaveForTheOlderMainScreenFromTheGameOverScreen) {
+  Wux::GameStateManager::setEngine(&engine);
+  load(3);
+  engine.findWithTag("Player")->getComponent<HealthSystem>()->SubstractHealth(100000);
+  frames(4 * 60);
+  ASSERT_TRUE(shown(engine, "GameOver"));
+  ASSERT_TRUE(click(engine, "GameOver/Home"));
+  frames(2);
+  EXPECT_EQ(engine.activeScene(), "MainScreen");
+}
+
 TEST(LevelBot, TheBotClearsTheFirstLevelHeadlessAndNextLeadsThroughThePowerUpsToTheSecond) {
   TempDir data;
   const std::string script = data.path() + "/next.jsonl";
