@@ -73,6 +73,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--screenshot needs a file";
         return std::nullopt;
       }
+    } else if (a == "--replay" || a == "--record") {
+      std::string& file = a == "--replay" ? o.replayFile : o.recordFile;
+      if (!value(file)) return std::nullopt;
+      if (file.empty()) {
+        error = a + " needs a file";
+        return std::nullopt;
+      }
     } else if (a == "--notification-intent") {
       if (!value(v)) return std::nullopt;
       o.notificationIntent = v;
@@ -86,6 +93,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
     } else {
       error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  if (!o.replayFile.empty()) {
+    // The file decides the scene, the seed, the settings and every input.
+    const char* clash = !o.recordFile.empty() ? "--record" : !o.scriptFile.empty() ? "--script" : o.bot ? "--bot"
+                        : o.seed ? "--seed" : !o.settings.empty() ? "--setting" : nullptr;
+    if (clash) {
+      error = std::string("--replay plays what its file holds: it does not go with ") + clash;
       return std::nullopt;
     }
   }

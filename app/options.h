@@ -21,6 +21,8 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> settings;
   std::optional<std::string> notificationIntent;  // start as if a notification with this intent data was tapped
   std::string screenshot;             // a PNG of the last frame drawn, written before exiting
+  std::string replayFile;             // plays this replay back
+  std::string recordFile;             // records the run's input into this replay file
   bool help = false;
 };
 

@@ -6,6 +6,10 @@
 #include <memory>
 #include <random>
 
+#include "app/battle_recordings.h"
+#include "app/replay_file.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
 #include "content/scenes/scenes.h"
 #include "game/combat/units/combat_bot.h"
 #include "game/combat/units/unit_links.h"
@@ -27,6 +31,7 @@
 #include "platform/desktop/http_curl.h"
 #include "platform/desktop/native_desktop.h"
 #include "platform/desktop/sqlite_store.h"
+#include "platform/services/memory_store.h"
 #include "platform/desktop/sdl_input.h"
 #include "platform/desktop/window.h"
 #include "platform/headless/analytics_recorder.h"
@@ -72,6 +77,13 @@ int fail(int code, const std::string& message) {
   return code;
 }
 
+/// Battles are recorded in the window ("replay.battles": "window", the default), always ("on")
+/// or never ("off").
+bool recordsBattles(const Settings& settings, const Options& options) {
+  const std::string mode = settings.get("replay.battles", "window");
+  return mode == "on" || (mode == "window" && !options.headless);
+}
+
 }  // namespace
 
 KvStore& installStore(Engine& engine, const std::string& dataDir) {
@@ -83,18 +95,26 @@ KvStore& installStore(Engine& engine, const std::string& dataDir) {
 }
 
 int runGame(const Options& options) {
-  // Settings: the build's file, then the command line's overrides.
-  Settings& settings = Settings::global();
+  // A replay is read whole and checked before anything runs: a bad one plays nothing.
   std::string error;
+  const bool replaying = !options.replayFile.empty();
+  Replay replay;
+  if (replaying && !readReplay(options.replayFile, replay, error)) return fail(2, error);
+
+  // Settings: the build's file, then the command line's overrides (or the replay's).
+  Settings& settings = Settings::global();
   if (!settings.loadFile(contentDir() + "/settings.json", error)) logWarning("Settings: " + error);
   for (const auto& [key, value] : options.settings) settings.set(key, value);
+  if (replaying)
+    for (const auto& [key, value] : replay.header.settings) settings.set(key, value);
 
   // A screenshot is of a given frame, so its frames are fixed and its run repeats like a
-  // headless one.
+  // headless one. A replay steps each frame by the step it was recorded with.
   const bool screenshot = !options.screenshot.empty();
   const bool fixedFrames = options.headless || screenshot;
-  auto clock = fixedFrames ? std::unique_ptr<Clock>(std::make_unique<FixedClock>())
-                           : std::unique_ptr<Clock>(std::make_unique<SteadyClock>());
+  auto clock = replaying     ? ReplayPlayer::clockFor(replay)
+               : fixedFrames ? std::unique_ptr<Clock>(std::make_unique<FixedClock>())
+                             : std::unique_ptr<Clock>(std::make_unique<SteadyClock>());
   Engine engine(std::move(clock));
   Random::global().setSeed(options.seed.value_or(fixedFrames ? 1 : std::random_device{}()));
 
@@ -115,24 +135,29 @@ int runGame(const Options& options) {
   engine.sceneLoaded.add([](const std::string& name) { trace::emit("scene", {{"name", name}}); });
 
   // The store lives in the data folder; every quit and every trip to the background flushes it.
+  // A replay keeps its store in memory: what it plays never reaches the player's save.
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-  KvStore& store = installStore(engine, dataDir);
-  // HTTP and analytics: libcurl and event files on the desktop; headless runs stay offline (so
-  // they repeat exactly) and keep analytics in memory. `curl` outlives every request.
+  KvStore& store = replaying ? Singleton<KvStore>::emplace<MemoryStore>() : installStore(engine, dataDir);
+  // HTTP and analytics: libcurl and event files on the desktop; headless runs and replays stay
+  // offline (so they repeat exactly) and keep analytics in memory. `curl` outlives every request.
+  // The replay's game stands where the recording's stood: store, pair, battle, clocks.
+  if (replaying) ReplayPlayer::applyHeader(engine, replay.header);
+  const bool offline = options.headless || replaying;
   CurlGlobal curl;
-  if (options.headless) {
+  if (offline) {
     installHeadlessAnalytics();
   } else {
     installDesktopHttp();
     installDesktopAnalytics(dataDir);
   }
-  auto nativeRun = options.headless ? installHeadlessNativeServices(engine, options.notificationIntent)
-                                    : installDesktopNativeServices(engine, options.notificationIntent);
+  auto nativeRun = offline ? installHeadlessNativeServices(engine, options.notificationIntent)
+                           : installDesktopNativeServices(engine, options.notificationIntent);
 
   // The ad network stand-in reports on a thread of its own; it stops before the engine goes.
   std::unique_ptr<HeadlessAds> headlessAds;
   std::unique_ptr<DesktopAds> desktopAds;
-  if (options.headless)
+  const bool desktopAdsWanted = replaying ? replay.header.ads == "desktop" : !options.headless;
+  if (!desktopAdsWanted)
     headlessAds = std::make_unique<HeadlessAds>(engine, HeadlessAds::fillModeFrom(settings),
                                                  HeadlessAds::fillRateFrom(settings));
   else
@@ -148,7 +173,8 @@ int runGame(const Options& options) {
     SdlAudioOutput::install(engine);
 
   content::registerAll(engine);
-  if (!engine.hasScene(options.scene)) return fail(2, "unknown scene \"" + options.scene + "\"");
+  const std::string firstScene = replaying ? replay.header.scene : options.scene;
+  if (!engine.hasScene(firstScene)) return fail(2, "unknown scene \"" + firstScene + "\"");
 
   ScriptRunner script;
   registerScriptInput(script);
@@ -158,6 +184,10 @@ int runGame(const Options& options) {
     if (!script.loadFile(options.scriptFile, error)) return fail(2, error);
     engine.addSystem(script, SystemPriority::Script);
   }
+  if (replaying) {
+    if (!script.load(replay.text, error)) return fail(2, "replay " + options.replayFile + ": " + error);
+    engine.addSystem(script, SystemPriority::Script);
+  }
   StopSignalWatch stopWatch;
   engine.addSystem(stopWatch, SystemPriority::Platform);
 
@@ -165,6 +195,9 @@ int runGame(const Options& options) {
   UiSystem ui(engine);
   engine.addSystem(ui, SystemPriority::UI);
   registerTapScript(script, ui);
+  // The replay takes over the input kinds of the script and joins the frame before the window.
+  std::unique_ptr<ReplayPlayer> player;
+  if (replaying) player = std::make_unique<ReplayPlayer>(engine, ui, script, replay);
   if (options.headless) {
     addSpriteFiles(engine.resources(), contentDir() + "/sprites");
     installRecordingAlert();
@@ -189,8 +222,11 @@ int runGame(const Options& options) {
       if (error.empty()) error = "no display found";
       return fail(1, error + ": run `qovlan --headless`, or start it under `xvfb-run -a`");
     }
-    window->addEventListener(feedSdlInput);
-    window->addEventListener([&ui](Engine&, const SDL_Event& event) { feedUiEvent(ui, event); });
+    // A replay plays its own input; the window's keys and mouse stay out of it.
+    if (!replaying) {
+      window->addEventListener(feedSdlInput);
+      window->addEventListener([&ui](Engine&, const SDL_Event& event) { feedUiEvent(ui, event); });
+    }
     openSdlControllers();
     text = std::make_unique<TtfText>();
     ui.setTextMetrics(text.get());
@@ -209,8 +245,20 @@ int runGame(const Options& options) {
       for (GameObject* player : engine.findObjectsWithTag("Player"))
         if (player->getComponent<PlayerUnitLink>() && !player->getComponent<CombatBot>()) player->addComponent<CombatBot>();
     });
-  engine.loadScene(options.scene);
+  // Recording: a whole run with --record; in the window, every battle on its own.
+  ReplayRecorder recorder(engine, ui, options.scriptFile.empty() ? nullptr : &script);
+  std::unique_ptr<BattleRecordings> battles;
+  if (!options.recordFile.empty()) {
+    ReplayHeader header = ReplayRecorder::headerNow(engine, ui, firstScene, desktopAdsWanted);
+    if (!recorder.start(options.recordFile, header, error)) return fail(1, error);
+  } else if (recordsBattles(settings, options) && !replaying && !screenshot) {
+    battles = std::make_unique<BattleRecordings>(engine, ui, recorder, dataDir + "/replays", desktopAdsWanted);
+  }
+
+  engine.loadScene(firstScene);
   engine.run(options.frames);
+  battles.reset();
+  recorder.stop();
   engine.shutdown();
   store.flush();
   if (screenshot) {

@@ -24,6 +24,10 @@ constexpr std::array kGameRows = {
     UsageRow{"--notification-intent", "JSON", "start as if the notification with this intent data was tapped"},
     UsageRow{"--screenshot", "FILE", "write the last frame (see --frames; default 1) as PNG, then exit; fixed 1/60 s "
                                      "frames, and no display needed"},
+    UsageRow{"--replay", "FILE", "play a recorded battle or run back, frame for frame, in the window or with "
+                                 "--headless; a damaged file plays nothing (exit 2)"},
+    UsageRow{"--record", "FILE", "record this run's input as a replay file (battles in the window are recorded "
+                                 "anyway, in the data folder's replays/)"},
     UsageRow{"--help", "", "this text"},
 };
 
@@ -51,6 +55,8 @@ constexpr std::array kGameSections = {
                  "~/.local/share/qovlan/prefs.db: the player's coins, profile and switches (SQLite). A damaged file "
                  "is moved aside as prefs.db.damaged-TIME, never deleted.\n\n"
                  "~/.local/share/qovlan/analytics_*.jsonl: the analytics events, one JSON object per line.\n\n"
+                 "~/.local/share/qovlan/replays/battle-*.jsonl: the last 20 battles fought in the window, for "
+                 "--replay.\n\n"
                  "PREFIX/share/qovlan/settings.json: the build's settings (see --setting); beside it the fighters, "
                  "animation clips, sprites and sound recipes."},
     UsageSection{"Examples",

@@ -109,6 +109,19 @@ class FixedClock : public Clock {
   double step_;
 };
 
+/// A given real duration for each frame in turn, then `after` for every frame beyond them: a
+/// replay gives each frame the step it had when it was recorded.
+class StepSequenceClock : public Clock {
+ public:
+  StepSequenceClock(std::vector<double> steps, double after) : steps_(std::move(steps)), after_(after) {}
+  double frameDelta() override { return next_ < steps_.size() ? steps_[next_++] : after_; }
+
+ private:
+  std::vector<double> steps_;
+  size_t next_ = 0;
+  double after_;
+};
+
 /// The machine's monotonic clock: the desktop game.
 class SteadyClock : public Clock {
  public:
@@ -122,6 +135,13 @@ class SteadyClock : public Clock {
 /// Frame and physics times of the running engine.
 class Time {
  public:
+  /// Where the clocks stand between two frames: what a replay starts from.
+  struct State {
+    std::int64_t frames = 0, physicsSteps = 0;
+    double time = 0, unscaledTime = 0, timeScale = 1;
+  };
+  State state() const { return {frameCount_, physicsSteps_, time_, unscaledTime_, timeScale_}; }
+
   /// Game seconds since start (scaled).
   double time() const { return time_; }
   /// Scaled seconds of this frame; during physics-step hooks the physics step length.
@@ -511,6 +531,10 @@ class Engine {
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  /// Sets the clocks to a state that another run had between two frames, so that the frames
+  /// that follow count, step and time out exactly as they did there (a replay of a battle that
+  /// began mid-run). Call it between frames.
+  void restoreTime(const Time::State& state);
   Clock& clock() { return *clock_; }
   MainThreadDispatcher& dispatcher() { return dispatcher_; }
   Resources& resources() { return resources_; }
@@ -555,6 +579,8 @@ class Engine {
   /// shutdown still tears it down. Only a root object can be kept: for a child it is an error
   /// line and nothing else.
   void dontDestroyOnLoad(GameObject& object);
+  /// Raised when the old scene is gone and the new one's builder is about to run.
+  Event<const std::string&> sceneBuilding;
   /// Raised after a scene's objects were built and woken.
   Event<const std::string&> sceneLoaded;
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/event.h"
+
 namespace qv {
 
 class Engine;
@@ -34,6 +36,20 @@ inline constexpr std::string_view kAxisJoypadUpDown = "Joypad Up-Down";
 class Input {
  public:
   static constexpr int kJoystickButtons = 20;
+
+  /// One change fed in: a key or a pad button went down or up, or an axis moved.
+  struct Change {
+    enum class Kind { Key, Button, Axis };
+    Kind kind = Kind::Key;
+    Key key = Key::Unknown;
+    int button = -1;
+    std::string_view axis;
+    bool down = false;
+    float value = 0;
+  };
+  /// Raised for every change as it is fed (a recording keeps them); feeding what already
+  /// holds raises nothing.
+  Event<const Change&> changed;
 
   explicit Input(const Engine& engine) : engine_(&engine) {}
 

@@ -49,6 +49,10 @@ class ScriptRunner : public EngineSystem {
   /// Runs at the start of every frame, before that frame's events (a tap's release).
   void onFrameStart(std::function<void(Engine&)> fn) { frameStart_.push_back(std::move(fn)); }
   size_t remaining() const { return events_.size() - next_; }
+  /// Hears every event just before its handler runs (a recording keeps some of them).
+  void onDispatch(std::function<void(const ScriptEvent&)> fn) { dispatch_.push_back(std::move(fn)); }
+  /// The events loaded, in frame order.
+  const std::vector<ScriptEvent>& events() const { return events_; }
 
   void beginFrame(Engine& engine) override;
 
@@ -57,6 +61,7 @@ class ScriptRunner : public EngineSystem {
   size_t next_ = 0;
   std::map<std::string, Handler> handlers_;
   std::vector<std::function<void(Engine&)>> frameStart_;
+  std::vector<std::function<void(const ScriptEvent&)>> dispatch_;
 };
 
 }  // namespace qv

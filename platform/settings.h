@@ -20,6 +20,13 @@ class Settings {
   std::string get(std::string_view key, std::string_view def = {}) const;
   double getNumber(std::string_view key, double def) const;
   bool has(std::string_view key) const { return find(key).has_value(); }
+  /// Every value whose key starts with `prefix`, by key.
+  std::map<std::string, std::string, std::less<>> withPrefix(std::string_view prefix) const {
+    std::map<std::string, std::string, std::less<>> out;
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it)
+      out.insert(*it);
+    return out;
+  }
 
   /// The process-wide settings (a singleton).
   static Settings& global();

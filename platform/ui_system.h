@@ -51,6 +51,17 @@ class UiSystem : public EngineSystem {
   const TextMetrics& textMetrics() const;
   float dragThreshold = 10;  // pixels
 
+  /// A pointer call made from outside (a backend, a script, a tap), as a recording keeps it.
+  struct PointerInput {
+    enum class Phase { Down, Move, Up, Scroll, Cancel, Back };
+    Phase phase = Phase::Down;
+    int pointerId = 0;
+    Vec2 position, delta;  // delta: a scroll's
+  };
+  /// Raised before each outside pointer call is handled; calls the system makes to itself
+  /// (a press that releases the pointer first, an alert taking the pointers) are not raised.
+  Event<const PointerInput&> pointerInput;
+
   void pointerDown(int pointerId, Vec2 position);
   void pointerMove(int pointerId, Vec2 position);
   void pointerUp(int pointerId, Vec2 position);
@@ -101,7 +112,15 @@ class UiSystem : public EngineSystem {
   void updateHover(Pointer& p, GameObject* hit, PointerEvent& e);
   PointerEvent eventFor(int id, const Pointer& p, Vec2 position) const;
 
+  /// Raises pointerInput for an outside call; false inside another call.
+  struct OutsideCall {
+    OutsideCall(UiSystem& ui, PointerInput::Phase phase, int id, Vec2 position, Vec2 delta = {});
+    ~OutsideCall() { --ui.callDepth_; }
+    UiSystem& ui;
+  };
+
   Engine& engine_;
+  int callDepth_ = 0;
   const TextMetrics* metrics_ = nullptr;
   ApproxTextMetrics approx_;
   std::map<int, Pointer> pointers_;

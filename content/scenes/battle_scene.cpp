@@ -9,10 +9,12 @@
 #include "content/templates/battle_hud.h"
 #include "content/templates/combat_audio.h"
 #include "content/templates/pause_overlay.h"
+#include "content/templates/training_lab_panel.h"
 #include "content/templates/result_popup.h"
 #include "content/templates/roster_templates.h"
 #include "game/battle/enemy_loader.h"
 #include "game/battle/game_controller.h"
+#include "game/ui/bindings_help.h"
 #include "game/battle/game_state_controller.h"
 #include "game/battle/global_player_data.h"
 #include "game/battle/timer.h"
@@ -53,6 +55,9 @@ void chooseThePairWhenNoneWasChosen() {
   const Wux::GameStateManager& gsm = Wux::GameStateManager::instance();
   Wux::GlobalPlayerData::Player1Prefab = fighterTemplateName(settingId("game.fighter", gsm.currentPlayer()));
   Wux::GlobalPlayerData::EnemyPrefab = opponentTemplateName(settingId("game.opponent", gsm.currentEnemy()));
+  // The controller reads the training setting only for a battle started on its own, and by the
+  // time it wakes the pair above is chosen: the setting is read here.
+  Wux::GlobalPlayerData::isTraining = Settings::global().get(Wux::GameController::kTrainingSetting, "false") == "true";
 }
 
 /// The first object of that name below `root`, at any depth (inactive ones too).
@@ -114,6 +119,8 @@ void buildBattle(Engine& engine) {
     GameObject* hud = engine.instantiate(kBattleHUDTemplate);
     GameObject* pause = engine.instantiate(kPauseOverlayTemplate);
     GameObject* popup = engine.instantiate("WinLosePopUp");
+    // Training's tools; outside training it switches itself off.
+    engine.instantiate(kTrainingLabTemplate);
 
     GameObject& controllerObject = engine.createObject("GameController");
     controllerObject.addComponent<AudioSource>();
@@ -140,6 +147,19 @@ void buildBattle(Engine& engine) {
     }
     if (hud) {
       namespace N = BattleHUDNames;
+      // The keys and pad buttons in force, under the clock while the round begins.
+      GameObject& help = engine.createObject("BindingsHelp", &hud->transform());
+      help.setLayer(Layers::UI);
+      help.addComponent<RectTransform>().place({0.5f, 1}, {1200, 30}, {0, -176});
+      Text& helpText = help.addComponent<Text>();
+      helpText.fontSize = 18;
+      helpText.bold = true;
+      helpText.wrap = false;
+      helpText.color = Color::white();
+      helpText.outlineColor = Color(0.14f, 0.09f, 0.2f, 0.9f);
+      helpText.outlineWidth = 2;
+      helpText.raycastTarget = false;
+      help.addComponent<BindingsHelp>();
       timer.lblTimer = componentAt<Text>(*hud, "RoundClock");
       controller.lblStart = componentAt<Text>(*hud, "CenterLabel");
       controller.playerBar = componentAt<HealthBar>(*hud, N::PlayerBar);

@@ -7,6 +7,7 @@
 #include "content/scenes/sandbox.h"
 #include "content/scenes/showcase.h"
 #include "content/templates/combat_templates.h"
+#include "content/templates/controls_panel.h"
 
 namespace qv::content {
 
@@ -15,6 +16,7 @@ void registerAll(Engine& engine) {
   registerShowcase(engine);
   registerSandbox(engine);
   registerBattleScene(engine);
+  registerControlsScene(engine);
   registerLevelScenes(engine);
   registerOlderMainScreen(engine);
   registerCombatTemplates(engine);

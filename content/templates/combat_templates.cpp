@@ -13,6 +13,7 @@
 #include "content/templates/fighter_body.h"
 #include "content/templates/fighter_data.h"
 #include "content/templates/pause_overlay.h"
+#include "content/templates/training_lab_panel.h"
 #include "content/templates/result_popup.h"
 #include "content/templates/roster_templates.h"
 #include "content/templates/stand_in_attacks.h"
@@ -96,6 +97,7 @@ void registerCombatTemplates(Engine& engine) {
   registerArenaProps(engine);
   registerCombatAudio(engine);
   registerPauseOverlay(engine);
+  registerTrainingLabPanel(engine);
   engine.registerTemplate(std::string(kPlayerFighterTemplate), [](Engine& e) -> GameObject& {
     if (GameObject* f = buildFighter(e, FighterSide::Player, "Kai")) return *f;
     return e.createObject("Player");  // no animation content: an empty stand-in, already logged

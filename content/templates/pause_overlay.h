@@ -11,6 +11,8 @@ namespace qv::content {
 inline constexpr std::string_view kPauseOverlayTemplate = "PauseOverlay";
 inline constexpr std::string_view kResumeButton = "Resume";
 inline constexpr std::string_view kHomeButton = "Home";
+/// Opens and closes the training lab; shown in training only.
+inline constexpr std::string_view kLabButton = "Lab";
 
 /// Registers "PauseOverlay" (a canvas of its own, drawn over the HUD).
 void registerPauseOverlay(Engine& engine);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "content/templates/controls_panel.h"
 #include "content/templates/ui_pieces.h"
 #include "game/ui/fl_settings.h"
 #include "platform/ui.h"
@@ -75,6 +76,16 @@ Wux::fl_settings& buildSettingsPanel(Engine& engine, Transform& parent) {
 
     settings.btnSound = &toggle(engine, p, "Sound", "SOUND", -110, self, &Wux::fl_settings::toggleSound);
     settings.bntMusic = &toggle(engine, p, "Music", "MUSIC", 110, self, &Wux::fl_settings::toggleMusic);
+
+    // The controls page opens above the panel and closes back onto it.
+    GameObject& controls = uiElement(engine, p, "Controls", {240, 58}, {0, -84});
+    Image& controlsImage = slicedPlate(controls, "button-secondary", Color::hex(0x4a5a9a));
+    Button& controlsButton = controls.addComponent<Button>();
+    controlsButton.targetGraphic = &controlsImage;
+    controlsButton.onClick.add([self] {
+      if (self) openControlsPanel(self->engine());
+    });
+    caption(engine, controls.transform(), "CONTROLS", 22);
 
     const float y = -kPanelSize.y / 2 + 80;
     wideButton(engine, p, "Rate", "RATE US", {-185, y}, "button-primary", self, &Wux::fl_settings::rateUsButtonClicked);

@@ -461,6 +461,7 @@ void Engine::applySceneLoad() {
   destroyEverything(true);
   forEachSystem("sceneUnloaded", [&](EngineSystem& s) { s.sceneUnloaded(*this); });
   activeScene_ = name;
+  sceneBuilding.raise(name);
   {
     BuildScope scope(*this);
     const size_t first = objects_.size();
@@ -681,6 +682,14 @@ void Engine::tick() {
   }
   if (anyDestroyPending_) finishFrame();
   if (scenePending_) applySceneLoad();
+}
+
+void Engine::restoreTime(const Time::State& state) {
+  time_.frameCount_ = state.frames;
+  time_.physicsSteps_ = state.physicsSteps;
+  time_.time_ = state.time;
+  time_.unscaledTime_ = state.unscaledTime;
+  time_.setTimeScale(state.timeScale);
 }
 
 void Engine::run(std::int64_t frames) {

@@ -53,20 +53,38 @@ void Input::set(Switch& s, bool down) {
 }
 
 void Input::setKey(Key k, bool down) {
-  if (k != Key::Unknown && k != Key::Count) set(keys_[index(k)], down);
+  if (k == Key::Unknown || k == Key::Count || keys_[index(k)].held == down) return;
+  set(keys_[index(k)], down);
+  Change c;
+  c.key = k;
+  c.down = down;
+  changed.raise(c);
 }
 
 void Input::setJoystickButton(int button, bool down) {
-  if (valid(button)) set(buttons_[static_cast<size_t>(button)], down);
+  if (!valid(button) || buttons_[static_cast<size_t>(button)].held == down) return;
+  set(buttons_[static_cast<size_t>(button)], down);
+  Change c;
+  c.kind = Change::Kind::Button;
+  c.button = button;
+  c.down = down;
+  changed.raise(c);
 }
 
 void Input::setAxis(std::string_view name, float value) {
   value = std::clamp(value, -1.0f, 1.0f);
   auto it = axes_.find(name);
   if (it == axes_.end())
-    axes_.emplace(std::string(name), value);
+    it = axes_.emplace(std::string(name), value).first;
+  else if (it->second == value)
+    return;
   else
     it->second = value;
+  Change c;
+  c.kind = Change::Kind::Axis;
+  c.axis = it->first;
+  c.value = value;
+  changed.raise(c);
 }
 
 float Input::axis(std::string_view name) const {
@@ -75,9 +93,9 @@ float Input::axis(std::string_view name) const {
 }
 
 void Input::releaseAll() {
-  for (auto& k : keys_) set(k, false);
-  for (auto& b : buttons_) set(b, false);
-  for (auto& [name, value] : axes_) value = 0;
+  for (size_t k = 1; k < keys_.size(); ++k) setKey(static_cast<Key>(k), false);
+  for (int b = 0; b < kJoystickButtons; ++b) setJoystickButton(b, false);
+  for (auto& [name, value] : axes_) setAxis(name, 0);
 }
 
 }  // namespace qv

@@ -85,6 +85,7 @@ void ScriptRunner::beginFrame(Engine& engine) {
   const std::int64_t frame = engine.time().frameCount();
   while (next_ < events_.size() && events_[next_].frame <= frame) {
     const ScriptEvent& ev = events_[next_++];
+    for (auto& fn : dispatch_) fn(ev);
     auto it = handlers_.find(ev.kind);
     if (it == handlers_.end()) {
       logWarning("Script line " + std::to_string(ev.line) + ": nothing handles events of kind " + ev.kind);

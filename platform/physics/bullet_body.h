@@ -92,11 +92,18 @@ namespace qv {
 struct PhysicsWorld::Impl {
   // Bodies go after the Bullet world is gone: its destructor still looks at their objects.
   std::vector<std::unique_ptr<detail::Body>> bodies;
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  /// Bullet's world with its parts. It is made again when a scene has gone and left no body
+  /// behind, so that every scene steps the same way whatever ran before it (the broadphase's
+  /// pair cache orders contacts by the ids it has handed out).
+  struct Simulation {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  };
+  std::unique_ptr<Simulation> simulation = std::make_unique<Simulation>();
+  btDiscreteDynamicsWorld& world() { return simulation->world; }
   btEmptyShape emptyShape;
   std::vector<Collider*> colliders;     // taking part, in the order they joined
   std::vector<Rigidbody*> rigidbodies;  // likewise

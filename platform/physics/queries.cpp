@@ -104,14 +104,14 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Q
                std::max(std::abs(halfExtents.z), 1e-4f)};
   btBoxShape box(toBt(h));
   detail::fitMargin(box, h);
-  return runOverlap(impl_->world, box, btTransform(toBt(orientation.normalized()), toBt(center)), mask, triggers);
+  return runOverlap(impl_->world(), box, btTransform(toBt(orientation.normalized()), toBt(center)), mask, triggers);
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t mask,
                                                    QueryTriggers triggers) {
   sync();
   btSphereShape sphere(std::max(std::abs(radius), 1e-4f));
-  return runOverlap(impl_->world, sphere, btTransform(btQuaternion::getIdentity(), toBt(center)), mask, triggers);
+  return runOverlap(impl_->world(), sphere, btTransform(btQuaternion::getIdentity(), toBt(center)), mask, triggers);
 }
 
 bool PhysicsWorld::checkCapsule(Vec3 p0, Vec3 p1, float radius, std::uint32_t mask, QueryTriggers triggers) {
@@ -121,7 +121,7 @@ bool PhysicsWorld::checkCapsule(Vec3 p0, Vec3 p1, float radius, std::uint32_t ma
   const float length = along.length();
   const btTransform pose(toBt(length > 1e-6f ? fromUp(along / length) : Quat{}), toBt((p0 + p1) * 0.5f));
   btCapsuleShape capsule(r, length);
-  return !runOverlap(impl_->world, capsule, pose, mask, triggers).empty();
+  return !runOverlap(impl_->world(), capsule, pose, mask, triggers).empty();
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t mask,
@@ -130,7 +130,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
   if (!end) return std::nullopt;
   sync();
   ClosestHit hit({mask, triggers}, toBt(origin), toBt(*end));
-  impl_->world.rayTest(toBt(origin), toBt(*end), hit);
+  impl_->world().rayTest(toBt(origin), toBt(*end), hit);
   const Body* body = detail::bodyOf(hit.m_collisionObject);
   if (!hit.hasHit() || !body) return std::nullopt;
   return RaycastHit{detail::fromBt(hit.m_hitPointWorld), detail::fromBt(hit.m_hitNormalWorld).normalized(),
@@ -143,7 +143,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
   if (!end) return {};
   sync();
   AllHits hits({mask, triggers}, toBt(origin), toBt(*end));
-  impl_->world.rayTest(toBt(origin), toBt(*end), hits);
+  impl_->world().rayTest(toBt(origin), toBt(*end), hits);
   struct Found {
     float fraction;
     const Body* body;

@@ -21,9 +21,9 @@ int filterBits(std::uint32_t bits) { return static_cast<int>(bits); }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   layerMasks_.fill(Layers::Everything);
-  impl_->world.setGravity(toBt(gravity_));
+  impl_->world().setGravity(toBt(gravity_));
   // Static shapes keep their boxes; the world refreshes one when code moves it.
-  impl_->world.setForceUpdateAllAabbs(false);
+  impl_->world().setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -38,7 +38,7 @@ PhysicsWorld::~PhysicsWorld() {
     rb->body_ = nullptr;
   }
   for (auto& b : impl_->bodies)
-    if (b->inWorld) impl_->world.removeCollisionObject(b->object.get());
+    if (b->inWorld) impl_->world().removeCollisionObject(b->object.get());
 }
 
 PhysicsWorld& PhysicsWorld::of(Engine& engine) {
@@ -54,7 +54,7 @@ size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 
 void PhysicsWorld::setGravity(Vec3 g) {
   gravity_ = g;
-  impl_->world.setGravity(toBt(g));
+  impl_->world().setGravity(toBt(g));
 }
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
@@ -78,7 +78,13 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
   return (layerMasks_[static_cast<size_t>(a)] & Layers::bit(b)) != 0;
 }
 
-void PhysicsWorld::sceneUnloaded(Engine&) { impl_->touching.clear(); }
+void PhysicsWorld::sceneUnloaded(Engine&) {
+  impl_->touching.clear();
+  if (!impl_->bodies.empty()) return;
+  impl_->simulation = std::make_unique<Impl::Simulation>();
+  impl_->world().setGravity(toBt(gravity_));
+  impl_->world().setForceUpdateAllAabbs(false);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Joining and leaving
@@ -137,9 +143,9 @@ void PhysicsWorld::destroyBody(Body*& body) {
   if (!body) return;
   if (body->inWorld) {
     if (btRigidBody* r = body->rigid())
-      impl_->world.removeRigidBody(r);
+      impl_->world().removeRigidBody(r);
     else
-      impl_->world.removeCollisionObject(body->object.get());
+      impl_->world().removeCollisionObject(body->object.get());
   }
   std::erase_if(impl_->bodies, [&](const std::unique_ptr<Body>& b) { return b.get() == body; });
   body = nullptr;
@@ -223,7 +229,7 @@ void PhysicsWorld::rebuild(GameObject& owner) {
     r->setLinearVelocity(toBt(rb->velocity_));
     r->setAngularVelocity(key.freezeRotation ? btVector3(0, 0, 0) : toBt(rb->angularVelocity_));
     // A shapeless body moves but meets nothing.
-    im.world.addRigidBody(r.get(), primary ? filterBits(layerBit) : 0, primary ? filterBits(layerMask) : 0);
+    im.world().addRigidBody(r.get(), primary ? filterBits(layerBit) : 0, primary ? filterBits(layerMask) : 0);
     r->setActivationState(DISABLE_DEACTIVATION);
     body->inWorld = true;
     body->object = std::move(r);
@@ -244,7 +250,7 @@ void PhysicsWorld::rebuild(GameObject& owner) {
     // Asleep like Bullet's own static bodies, so that two of them never meet in the narrow phase.
     o->setActivationState(ISLAND_SLEEPING);
     // A trigger pairs with nothing in the simulation; its entries come from a query after the step.
-    im.world.addCollisionObject(o.get(), filterBits(layerBit), c->isTrigger ? 0 : filterBits(layerMask));
+    im.world().addCollisionObject(o.get(), filterBits(layerBit), c->isTrigger ? 0 : filterBits(layerMask));
     body->inWorld = true;
     body->object = std::move(o);
     c->body_ = body;
@@ -297,7 +303,7 @@ void PhysicsWorld::syncBody(Body& body) {
     o->setWorldTransform(pose);
     // A dynamic body teleports; a kinematic one keeps its last pose so that Bullet sees it move.
     if (body.dynamic()) body.rigid()->setInterpolationWorldTransform(pose);
-    if (body.inWorld) im.world.updateSingleAabb(o);
+    if (body.inWorld) im.world().updateSingleAabb(o);
     body.syncedPosition = position;
     body.syncedRotation = rotation;
   }
@@ -307,11 +313,11 @@ void PhysicsWorld::syncBody(Body& body) {
     const int mask = filterBits(layerMasks_[static_cast<size_t>(body.layer)]);
     if (btRigidBody* r = body.rigid()) {
       const bool shaped = body.collider != nullptr;
-      im.world.removeRigidBody(r);
-      im.world.addRigidBody(r, shaped ? group : 0, shaped ? mask : 0);
+      im.world().removeRigidBody(r);
+      im.world().addRigidBody(r, shaped ? group : 0, shaped ? mask : 0);
     } else {
-      im.world.removeCollisionObject(o);
-      im.world.addCollisionObject(o, group, body.trigger() ? 0 : mask);
+      im.world().removeCollisionObject(o);
+      im.world().addCollisionObject(o, group, body.trigger() ? 0 : mask);
     }
   }
 }
@@ -348,7 +354,7 @@ void PhysicsWorld::physicsStep(Engine&, double dt) {
     rb.force_ = {};
   }
   const auto step = static_cast<btScalar>(dt);
-  im.world.stepSimulation(step, 1, step);
+  im.world().stepSimulation(step, 1, step);
   writeBack();
   for (auto& body : im.bodies)
     if (!body->rigidbody) syncBody(*body);  // colliders riding on a body that just moved
@@ -400,7 +406,7 @@ void PhysicsWorld::findTriggerEntries() {
     Body* body = c->body_;
     if (!body || !body->trigger() || !body->inWorld) continue;
     TriggerContacts contacts(*this, *body);
-    im.world.contactTest(body->object.get(), contacts);
+    im.world().contactTest(body->object.get(), contacts);
     for (Collider* other : contacts.found) {
       if (c->serial_ < other->serial_)
         now.push_back({{c->serial_, other->serial_}, c, other});

@@ -243,7 +243,13 @@ void UiSystem::syncModal() {
   modalSeen_ = up;
 }
 
+UiSystem::OutsideCall::OutsideCall(UiSystem& system, PointerInput::Phase phase, int id, Vec2 position, Vec2 delta)
+    : ui(system) {
+  if (ui.callDepth_++ == 0) ui.pointerInput.raise(PointerInput{phase, id, position, delta});
+}
+
 void UiSystem::pointerDown(int id, Vec2 position) {
+  OutsideCall call(*this, PointerInput::Phase::Down, id, position);
   syncModal();
   if (pointerHeld(id)) pointerUp(id, position);
   Pointer& p = pointer(id);
@@ -272,6 +278,7 @@ void UiSystem::pointerDown(int id, Vec2 position) {
 }
 
 void UiSystem::pointerMove(int id, Vec2 position) {
+  OutsideCall call(*this, PointerInput::Phase::Move, id, position);
   syncModal();
   Pointer& p = pointer(id);
   if (ModalAlert* m = modal(); m && m->showing()) {
@@ -306,6 +313,7 @@ void UiSystem::pointerMove(int id, Vec2 position) {
 }
 
 void UiSystem::pointerUp(int id, Vec2 position) {
+  OutsideCall call(*this, PointerInput::Phase::Up, id, position);
   syncModal();
   Pointer& p = pointer(id);
   if (ModalAlert* m = modal(); m && m->showing()) {
@@ -334,6 +342,7 @@ void UiSystem::pointerUp(int id, Vec2 position) {
 }
 
 void UiSystem::scroll(Vec2 position, Vec2 delta) {
+  OutsideCall call(*this, PointerInput::Phase::Scroll, 0, position, delta);
   syncModal();
   if (ModalAlert* m = modal(); m && m->showing()) return;
   GameObject* hit = raycast(position);
@@ -345,6 +354,7 @@ void UiSystem::scroll(Vec2 position, Vec2 delta) {
 }
 
 void UiSystem::cancelPointers() {
+  OutsideCall call(*this, PointerInput::Phase::Cancel, 0, {});
   std::vector<int> ids;
   for (auto& [id, p] : pointers_) ids.push_back(id);
   for (int id : ids) {
@@ -366,6 +376,7 @@ void UiSystem::cancelPointers() {
 }
 
 bool UiSystem::back() {
+  OutsideCall call(*this, PointerInput::Phase::Back, 0, {});
   syncModal();
   ModalAlert* m = modal();
   return m && m->back();
@@ -385,7 +396,12 @@ bool UiSystem::tap(GameObject& target) {
 // ---------------------------------------------------------------------------------------------
 // Frames
 
-void UiSystem::beginFrame(Engine&) { syncModal(); }
+void UiSystem::beginFrame(Engine&) {
+  // The system's own call: an alert that came up takes the pointers, as it would anyway.
+  ++callDepth_;
+  syncModal();
+  --callDepth_;
+}
 
 void UiSystem::render(Engine&) {
   writeDrawKey(nextKey_);

@@ -1,5 +1,7 @@
 #include "game/combat/enemy/enemy_actions.h"
 
+#include "game/combat/units/hit_volume_probe.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -171,6 +173,7 @@ void EnemyActions::CheckForHit() {
   const qv::Vec3 centre = transform().position() + qv::Vec3::up() * a.collHeight +
                           qv::Vec3::right() * (a.collDistance * toFloat(currentDirection));
   const qv::Vec3 half{a.CollSize / 2, a.CollSize / 2, hitZRange / 2};
+  HitVolumeProbe::onCheck.raise(HitVolumeCheck{&gameObject(), centre, half});
   const auto found = qv::PhysicsWorld::of(engine()).overlapBox(centre, half, qv::Quat::identity(), HitLayerMask);
   for (qv::Collider* c : found) {
     auto* victim = c->gameObject().getComponent<IDamagable<DamageObject>>();

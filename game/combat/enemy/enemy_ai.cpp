@@ -15,6 +15,8 @@ EnemyAI::EnemyAI() {
 
 void EnemyAI::start() {
   auto& enemies = EnemyManager::enemyList.get();
+  // Enemies of a scene that went away without dying are still listed: they count for nothing.
+  std::erase_if(enemies, [](const qv::Handle<qv::GameObject>& h) { return !h; });
   enemies.emplace_back(gameObject());
   // The n-th enemy to start; spread out once they all have.
   ZSpread = static_cast<float>(enemies.size()) - 1;

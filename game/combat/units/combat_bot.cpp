@@ -37,6 +37,24 @@ qv::Vec2 stickTowards(float dx, float dz, float depthTolerance) {
   return want;
 }
 
+/// The bot's own generator. A player's choices take nothing from the game's generator, so the
+/// game draws the same numbers with the bot as without it, and a recording of the bot's presses
+/// replays without the bot. Seeded from the game's seed at the first choice of a process.
+struct BotRandom {
+  bool seeded = false;
+  qv::Random random{1};
+};
+qv::ProcessValue<BotRandom> gBotRandom;
+
+qv::Random& botRandom() {
+  BotRandom& r = gBotRandom.get();
+  if (!r.seeded) {
+    r.random.setSeed(qv::Random::global().seed() ^ 0xB07B07B07ull);
+    r.seeded = true;
+  }
+  return r.random;
+}
+
 }  // namespace
 
 void CombatBot::onEnable() {
@@ -155,7 +173,7 @@ void CombatBot::think() {
     walkOn();
     return;
   }
-  qv::Random& random = qv::Random::global();
+  qv::Random& random = botRandom();
   const UNITSTATE mine = self->linkPlayerCurrentState();
   const EnemyUnitLink* theirs = opponent->getComponent<EnemyUnitLink>();
   const UNITSTATE their = theirs ? theirs->linkEnemyState() : UNITSTATE::IDLE;

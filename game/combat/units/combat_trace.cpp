@@ -21,6 +21,7 @@ std::string_view combatEventName(CombatEvent event) {
 
 void traceCombat(CombatEvent event, const qv::GameObject& unit, const qv::GameObject* by, std::optional<int> damage,
                  std::optional<int> hp) {
+  combatEvents.raise(CombatRecord{event, &unit, by, damage, hp});
   if (!qv::trace::enabled()) return;
   qv::TraceFields fields{{"event", std::string(combatEventName(event))}, {"unit", unit.name()}};
   if (by) fields.emplace_back("by", by->name());

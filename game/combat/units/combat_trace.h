@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/engine.h"
+#include "platform/event.h"
 
 
 /// What happened: E in the line above.
@@ -16,6 +17,16 @@ enum class CombatEvent { Hit, Block, Knockdown, Standup, Death, Pickup, WeaponBr
 /// The event's name in the trace ("hit", "block", "knockdown", "standup", "death", "pickup",
 /// "weapon_break", "prop_break").
 std::string_view combatEventName(CombatEvent event);
+
+/// One event of the fight as tools hear it (the training lab); the objects for the call only.
+struct CombatRecord {
+  CombatEvent event;
+  const qv::GameObject* unit;
+  const qv::GameObject* by;
+  std::optional<int> damage, hp;
+};
+/// Raised for every event traceCombat is told of, whether or not tracing is on.
+inline qv::Event<const CombatRecord&> combatEvents;
 
 /// Writes one combat line when tracing is on; `by`, `damage` and `hp` are left out when absent.
 void traceCombat(CombatEvent event, const qv::GameObject& unit, const qv::GameObject* by = nullptr,

@@ -4,7 +4,7 @@
 #include "game/combat/units/ui_button.h"
 #include "game/combat/units/ui_joystick.h"
 
-void DesktopTouchBridge::awake() { bindings = KeyBindings::fromSettings(); }
+void DesktopTouchBridge::awake() { bindings = KeyBindings::current(); }
 
 void DesktopTouchBridge::onEnable() {
   finger_.findControls(gameObject());
@@ -16,10 +16,13 @@ void DesktopTouchBridge::pump() {
   using Control = TouchControlsDriver::Control;
   const qv::Input& input = qv::Input::of(engine());
   qv::Vec2 want;
-  if (KeyBindings::anyHeld(input, bindings.left)) want.x = -1;
-  if (KeyBindings::anyHeld(input, bindings.right)) want.x = 1;
-  if (KeyBindings::anyHeld(input, bindings.up)) want.y = 1;
-  if (KeyBindings::anyHeld(input, bindings.down)) want.y = -1;
+  auto held = [&](KeyBindings::Action a) {
+    return KeyBindings::anyHeld(input, bindings.keys(a)) || KeyBindings::anyHeld(input, bindings.pad(a));
+  };
+  if (held(KeyBindings::Left)) want.x = -1;
+  if (held(KeyBindings::Right)) want.x = 1;
+  if (held(KeyBindings::Up)) want.y = 1;
+  if (held(KeyBindings::Down)) want.y = -1;
   const qv::Vec2 pad{input.axis(qv::kAxisJoypadLeftRight), input.axis(qv::kAxisJoypadUpDown)};
   if (pad.length() > stickDeadZone) want = pad;
   finger_.driveStick(want);

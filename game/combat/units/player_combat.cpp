@@ -2,6 +2,8 @@
 // the jump kick, ground attacks, items and the held weapon.
 #include "game/combat/units/player_combat.h"
 
+#include "game/combat/units/hit_volume_probe.h"
+
 #include <algorithm>
 #include <any>
 #include <cmath>
@@ -257,6 +259,7 @@ std::vector<qv::Collider*> PlayerCombat::collidersInHitBox(DIRECTION facing) con
   const qv::Vec3 centre = transform().position() + qv::Vec3::up() * d.collHeight +
                           qv::Vec3::right() * (d.collDistance * toFloat(facing));
   const qv::Vec3 half{d.CollSize / 2, d.CollSize / 2, hitZRange / 2};
+  HitVolumeProbe::onCheck.raise(HitVolumeCheck{&gameObject(), centre, half});
   return qv::PhysicsWorld::of(engine()).overlapBox(centre, half, qv::Quat{}, HitLayerMask);
 }
 

@@ -59,6 +59,7 @@ qv::PointerEvent TouchControlsDriver::pointerAt(qv::Vec2 position, qv::GameObjec
 }
 
 void TouchControlsDriver::driveStick(qv::Vec2 want) {
+  onDrive.raise(Drive{Drive::What::Stick, pointerId_, want, Punch, false});
   UIJoystick* stick = stick_.get();
   if (!stick || !reachable(*stick)) {
     if (stick && stickHeld_) {
@@ -92,6 +93,7 @@ void TouchControlsDriver::driveStick(qv::Vec2 want) {
 }
 
 void TouchControlsDriver::driveButton(Control control, bool held) {
+  onDrive.raise(Drive{Drive::What::Button, pointerId_, {}, control, held});
   UIButton* button = buttons_[control].get();
   if (button && held_[control] && !reachable(*button)) {
     auto e = pointerAt({}, &button->gameObject());
@@ -108,6 +110,7 @@ void TouchControlsDriver::driveButton(Control control, bool held) {
 }
 
 void TouchControlsDriver::releaseAll() {
+  onDrive.raise(Drive{Drive::What::ReleaseAll, pointerId_, {}, Punch, false});
   if (UIJoystick* stick = stick_.get(); stick && stickHeld_) {
     auto e = pointerAt({}, &stick->gameObject());
     stick->onPointerUp(e);

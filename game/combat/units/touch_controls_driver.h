@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/engine.h"
+#include "platform/event.h"
 #include "platform/ui.h"
 
 class UIButton;
@@ -15,7 +16,20 @@ class TouchControlsDriver {
  public:
   enum Control { Punch, Kick, Defend, Jump, ControlCount };
 
+  /// One call on a finger, as a recording keeps it.
+  struct Drive {
+    enum class What { Stick, Button, ReleaseAll };
+    What what = What::Stick;
+    int pointerId = 0;
+    qv::Vec2 stick;               // Stick: where it is pushed
+    Control control = Punch;      // Button
+    bool held = false;
+  };
+  /// Raised for every call on any finger, before it acts.
+  static inline qv::Event<const Drive&> onDrive;
+
   explicit TouchControlsDriver(int pointerId) : pointerId_(pointerId) {}
+  int pointerId() const { return pointerId_; }
 
   /// Finds the stick and the buttons under `root` (inactive ones too).
   void findControls(qv::GameObject& root);

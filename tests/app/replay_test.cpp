@@ -1,0 +1,188 @@
+// Replays: a recorded run or battle played back gives the same trace; a damaged file plays nothing.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/battle_recordings.h"
+#include "app/replay_file.h"
+#include "support/log_capture.h"
+#include "support/run_game.h"
+#include "support/temp_env.h"
+
+namespace qv::app {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::vector<json> run(const std::vector<std::string>& args, int expected = 0) {
+  std::string out;
+  EXPECT_EQ(test::runGameCaptured(args, out), expected);
+  return test::traceLines(out);
+}
+
+/// The trace of the play: the script's own warnings are about the script, not the game.
+std::vector<json> play(std::vector<json> trace) {
+  std::erase_if(trace, [](const json& j) {
+    return j.value("kind", "") == "log" && j.value("text", "").starts_with("Script line");
+  });
+  return trace;
+}
+
+size_t countOf(const std::vector<json>& trace, const std::string& kind, const std::string& event = "") {
+  return std::count_if(trace.begin(), trace.end(), [&](const json& j) {
+    return j.value("kind", "") == kind && (event.empty() || j.value("event", "") == event);
+  });
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Replay, ARecordedBotBattlePlaysBackWithoutTheBotToTheSameTrace) {
+  test::TempDir dir;
+  const std::string file = dir.path() + "/bot.jsonl";
+  const auto recorded = run({"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "4000", "--seed", "3",
+                             "--setting", "game.test_build=true", "--data-dir", dir.path() + "/a", "--record", file});
+  ASSERT_GE(countOf(recorded, "combat", "hit"), 3u);
+  ASSERT_EQ(countOf(recorded, "battle", "battle_end"), 1u);
+  // The bot is not in the replay: its presses are.
+  const auto replayed = run({"--headless", "--replay", file, "--trace", "--data-dir", dir.path() + "/b"});
+  EXPECT_EQ(replayed, recorded);
+  // The replay kept its play away from the data folder it was given.
+  EXPECT_FALSE(fs::exists(dir.path() + "/b/prefs.db")) << "a replay must not touch the player's save";
+}
+
+TEST(Replay, ARecordingWithPausesKeysAndRoundReloadsPlaysBackTheSame) {
+  test::TempDir dir;
+  const std::string script = dir.path() + "/input.jsonl";
+  std::ofstream(script) << "{\"frame\": 200, \"kind\": \"tap\", \"object\": \"Pause\"}\n"
+                           "{\"frame\": 230, \"kind\": \"key\", \"key\": \"Z\"}\n"
+                           "{\"frame\": 260, \"kind\": \"tap\", \"object\": \"Resume\"}\n"
+                           "{\"frame\": 320, \"kind\": \"pause\"}\n"
+                           "{\"frame\": 340, \"kind\": \"resume\"}\n"
+                           "{\"frame\": 360, \"kind\": \"key\", \"key\": \"C\", \"action\": \"press\"}\n"
+                           "{\"frame\": 380, \"kind\": \"key\", \"key\": \"C\", \"action\": \"release\"}\n"
+                           "{\"frame\": 400, \"kind\": \"joypad\", \"button\": 2}\n"
+                           "{\"frame\": 420, \"kind\": \"stick\", \"x\": -1, \"y\": 0}\n"
+                           "{\"frame\": 450, \"kind\": \"stick\", \"x\": 0, \"y\": 0}\n";
+  const std::string file = dir.path() + "/run.jsonl";
+  const auto recorded = play(run({"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "3000", "--seed", "5",
+                                  "--setting", "game.test_build=true", "--script", script, "--data-dir",
+                                  dir.path() + "/a", "--record", file}));
+  ASSERT_GE(countOf(recorded, "scene"), 2u) << "the run should reload the battle for a round";
+  const std::string text = readAll(file);
+  EXPECT_THAT(text, testing::HasSubstr("\"kind\":\"pause\""));
+  EXPECT_THAT(text, testing::HasSubstr("\"kind\":\"pointer\""));
+  EXPECT_THAT(text, testing::HasSubstr("\"key\":\"C\",\"action\":\"release\""));
+  const auto replayed = run({"--headless", "--replay", file, "--trace", "--data-dir", dir.path() + "/b"});
+  EXPECT_EQ(replayed, recorded);
+}
+
+TEST(Replay, ABattleThatBeganMidRunIsRecordedOnItsOwnAndReplaysFromItsFrame) {
+  test::TempDir dir;
+  const std::string script = dir.path() + "/input.jsonl";
+  std::ofstream(script) << "{\"frame\": 47, \"kind\": \"scene\", \"name\": \"Game\"}\n"
+                           "{\"frame\": 3500, \"kind\": \"scene\", \"name\": \"Sandbox\"}\n";
+  const std::string data = dir.path() + "/data";
+  const auto recorded = run({"--headless", "--scene", "Sandbox", "--bot", "--trace", "--frames", "3600", "--setting",
+                             "game.test_build=true", "--setting", "replay.battles=on", "--script", script, "--data-dir",
+                             data});
+  const auto files = BattleRecordings::listReplays(data + "/replays");
+  ASSERT_EQ(files.size(), 1u);
+  Replay replay;
+  std::string error;
+  ASSERT_TRUE(readReplay(files[0], replay, error)) << error;
+  EXPECT_EQ(replay.header.firstFrame, 48);
+  EXPECT_EQ(replay.lastFrame, 3500);
+
+  // The battle's part of the run: from its scene load to the load that left it.
+  std::vector<json> battle;
+  for (const auto& j : recorded)
+    if (j["frame"].get<std::int64_t>() >= 47 && j["frame"].get<std::int64_t>() <= 3500) battle.push_back(j);
+  ASSERT_GE(countOf(battle, "combat", "hit"), 3u);
+  EXPECT_EQ(run({"--headless", "--replay", files[0], "--trace"}), battle);
+}
+
+TEST(Replay, ADamagedFileGivesAClearErrorAndPlaysNothing) {
+  test::TempDir dir;
+  const std::string good = dir.path() + "/good.jsonl";
+  run({"--headless", "--scene", "Game", "--bot", "--frames", "120", "--data-dir", dir.path() + "/a", "--record", good});
+  const std::string text = readAll(good);
+  ASSERT_THAT(text, testing::HasSubstr("\"kind\":\"end\""));
+  const std::string header = text.substr(0, text.find('\n') + 1);
+  const std::string body = text.substr(header.size());
+
+  struct Case {
+    const char* name;
+    std::string contents;
+    const char* reason;
+  };
+  std::string badVersion = header;
+  badVersion.replace(badVersion.find("\"version\":1"), 11, "\"version\":9");
+  std::string noSeed = header;
+  noSeed.replace(noSeed.find("\"seed\":"), 7, "\"sowed\":");
+  const std::vector<Case> cases = {
+      {"not a header", "{\"frame\": 1, \"kind\": \"key\", \"key\": \"Z\"}\n" + body, "not a replay header"},
+      {"a header that is not JSON", "{\"frame\":1,\"kind\":\"replay\",\"vers\n" + body, "the header is not a whole JSON"},
+      {"an unknown version", badVersion + body, "version 9"},
+      {"a header without its seed", noSeed + body, "\"seed\""},
+      {"a truncated line", header + body.substr(0, body.size() / 2), "line"},
+      {"no end line", header + body.substr(0, body.rfind("{\"frame\"")), "no end line"},
+      {"an empty file", "", "empty"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.path() + "/bad.jsonl";
+    std::ofstream(path, std::ios::trunc) << c.contents;
+    Replay replay;
+    std::string error;
+    EXPECT_FALSE(readReplay(path, replay, error)) << c.name;
+    EXPECT_THAT(error, testing::HasSubstr(path)) << c.name;
+    EXPECT_THAT(error, testing::HasSubstr(c.reason)) << c.name;
+    std::string out;
+    EXPECT_EQ(test::runGameCaptured({"--headless", "--replay", path, "--trace"}, out), 2) << c.name;
+    EXPECT_EQ(out, "") << c.name << ": nothing may play";
+  }
+  std::string none;
+  EXPECT_EQ(test::runGameCaptured({"--headless", "--replay", dir.path() + "/missing.jsonl"}, none), 2);
+}
+
+TEST(Replay, TheFolderKeepsTheNewestWholeReplaysAndSkipsDamagedOnesWithAWarning) {
+  test::TempDir dir;
+  const std::string good = dir.path() + "/good.jsonl";
+  run({"--headless", "--scene", "Game", "--frames", "3", "--data-dir", dir.path() + "/a", "--record", good});
+  const std::string folder = dir.path() + "/replays";
+  fs::create_directories(folder);
+  for (int i = 10; i < 35; ++i) fs::copy_file(good, folder + "/battle-202612" + std::to_string(i) + ".jsonl");
+  std::ofstream(folder + "/battle-20261201.jsonl") << "{\"frame\":1,\"kind\":\"replay\"";
+  test::LogCapture log;
+  BattleRecordings::prune(folder, 19);
+  EXPECT_TRUE(log.hasContaining(LogLevel::Warning, folder + "/battle-20261201.jsonl"));
+  const auto left = BattleRecordings::listReplays(folder);
+  ASSERT_EQ(left.size(), 19u);
+  EXPECT_EQ(fs::path(left.front()).filename(), "battle-20261216.jsonl");
+  EXPECT_EQ(fs::path(left.back()).filename(), "battle-20261234.jsonl");
+  EXPECT_TRUE(fs::exists(folder + "/battle-20261201.jsonl")) << "a damaged file is left as it is";
+}
+
+TEST(Replay, TheOptionsRefuseWhatAReplayDecidesItself) {
+  std::string out;
+  for (const auto& extra : std::vector<std::vector<std::string>>{
+           {"--bot"}, {"--script", "x"}, {"--seed", "2"}, {"--setting", "a=b"}, {"--record", "y"}}) {
+    std::vector<std::string> args = {"--headless", "--replay", "r.jsonl"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    EXPECT_FALSE(parseOptions(args, error)) << extra[0];
+    EXPECT_THAT(error, testing::HasSubstr(extra[0]));
+  }
+}
+
+}  // namespace
+}  // namespace qv::app
