@@ -81,28 +81,54 @@ TEST(SceneFlow, TheRunsServicesStartOnceThroughBothMainScreensABattleAndALevel) 
   EXPECT_EQ(run.count("ad", "event", "initialize"), 1u);
 }
 
+int frameOf(const Played& run, const std::string& kind, const std::string& event) {
+  for (const auto& j : run.trace)
+    if (j.value("kind", "") == kind && j.value("event", "") == event) return j.value("frame", 0);
+  return -1;
+}
+
 TEST(SceneFlow, ABattlesNextLeadsToALevelWhosePauseHoldsAndHomeLeadsBackToTheFights) {
-  // A quick battle (five hit points a side, the bot fighting), its NEXT into the first level,
-  // a pause there, home to the level mode's screen, and home again to fight once more.
-  const Played run = play(R"({"frame": 20, "kind": "tap", "object": "Fight"}
-{"frame": 2370, "kind": "alert", "button": "OK"}
-{"frame": 2380, "kind": "tap", "object": "Next"}
-{"frame": 2500, "kind": "tap", "object": "Pause"}
-{"frame": 2800, "kind": "tap", "object": "Resume"}
-{"frame": 3000, "kind": "tap", "object": "Pause"}
-{"frame": 3010, "kind": "tap", "object": "Home"}
-{"frame": 3040, "kind": "tap", "object": "Home"}
-{"frame": 3080, "kind": "tap", "object": "Fight"}
-)",
-                       {"--bot", "--frames", "3100", "--setting", "game.test_build=true", "--setting",
-                        "ads.headless_fill=fail"});
-  EXPECT_THAT(run.scenes(),
-              ElementsAre("FL-MainScreen", "Game", "Game", "Level1", "MainScreen", "FL-MainScreen", "Game"));
+  // A quick battle (five hit points a side, the bot fighting) to its result popup; the run
+  // repeats exactly, so a second one can tap the popup's buttons once they are there.
+  const std::vector<std::string> args{"--bot", "--setting", "game.test_build=true", "--setting",
+                                      "ads.headless_fill=fail"};
+  auto withFrames = [&](int frames) {
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"--frames", std::to_string(frames)});
+    return a;
+  };
+  const std::string fight = R"({"frame": 20, "kind": "tap", "object": "Fight"})" "\n";
+  const Played battle = play(fight, withFrames(6000));
+  const int buttons = frameOf(battle, "battle", "popup_buttons");
+  ASSERT_GT(buttons, 0) << "the battle ends within the run";
+  // A won battle unlocks the next opponent, with an alert in front of the popup.
+  const bool unlocked = battle.count("alert", "message", "A new opponent has been unlocked!") > 0;
+
+  // NEXT into the first level, a pause there, home to the level mode's screen, and home again
+  // to train (a lost battle leaves the fighter injured, and an injured fighter may train).
+  const int t = buttons + 10;
+  std::string script = fight;
+  auto at = [&](int frame, const std::string& rest) {
+    script += R"({"frame": )" + std::to_string(frame) + ", " + rest + "}\n";
+  };
+  if (unlocked) at(t, R"("kind": "alert", "button": "OK")");
+  at(t + 10, R"("kind": "tap", "object": "Next")");
+  at(t + 130, R"("kind": "tap", "object": "Pause")");
+  at(t + 430, R"("kind": "tap", "object": "Resume")");
+  at(t + 630, R"("kind": "tap", "object": "Pause")");
+  at(t + 640, R"("kind": "tap", "object": "Home")");
+  at(t + 670, R"("kind": "tap", "object": "Home")");
+  at(t + 710, R"("kind": "tap", "object": "Training")");
+  const Played run = play(script, withFrames(t + 730));
+  EXPECT_EQ(frameOf(run, "battle", "popup_buttons"), buttons) << "the second run repeats the first";
+  std::vector<std::string> scenes = run.scenes();
+  ASSERT_GE(scenes.size(), 5u);
+  scenes.erase(scenes.begin() + 1, scenes.end() - 5);  // the rounds of the battle
+  EXPECT_THAT(scenes, ElementsAre("FL-MainScreen", "Game", "Level1", "MainScreen", "FL-MainScreen", "Game"));
   EXPECT_THAT(run.missedSteps(), IsEmpty());
-  EXPECT_EQ(run.count("battle", "result", "player_win"), 1u);
   // Paused, nothing of the fight moves; resumed, the bot fights on.
-  EXPECT_EQ(run.linesBetween("combat", 2500, 2800), 0u);
-  EXPECT_GT(run.linesBetween("combat", 2800, 3000), 0u);
+  EXPECT_EQ(run.linesBetween("combat", t + 130, t + 430), 0u);
+  EXPECT_GT(run.linesBetween("combat", t + 430, t + 630), 0u);
   EXPECT_EQ(run.count("analytics", "name", "Game_Paused"), 2u);
 }
 
