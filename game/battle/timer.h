@@ -57,6 +57,7 @@ class TImer : public qv::Component {
  protected:
   void start() override;
   void update() override;
+  void lateUpdate() override;
 
  private:
   void writeLabel();
