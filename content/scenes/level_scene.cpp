@@ -319,9 +319,16 @@ void buildLevelScene(Engine& engine, int number) {
     });
     // Home is the older main screen, whose level grid the level mode is played from; a level
     // left paused must not keep it frozen.
+    // The pause: no round clock here, so the level's own, behind the battle's overlay.
     GameObject* pauseOverlay = engine.instantiate(kPauseOverlayTemplate);
+    auto& pause = wavesObject.addComponent<LevelPause>();
+    pause.waves = &waves;
+    pause.pauseAlert = pauseOverlay;
+    pause.pauseButton = byName(hud, BattleHUDNames::Pause);
+    Handle<LevelPause> pauseControl(pause);
     Handle<GameObject> pauseHandle(pauseOverlay);
-    auto home = [overlay, pauseHandle, e] {
+    auto home = [overlay, pauseControl, pauseHandle, e] {
+      if (LevelPause* p = pauseControl.get()) p->abandonPause();
       e->time().setTimeScale(1.0);
       if (GameObject* p = pauseHandle.get()) p->setActive(false);  // it is drawn above the loading overlay
       if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
@@ -330,12 +337,6 @@ void buildLevelScene(Engine& engine, int number) {
     for (std::string_view screen : {LevelHUDNames::LevelComplete, BattleHUDNames::GameOver})
       if (GameObject* s = byName(hud, screen)) onClick(*s, LevelHUDNames::Home, home);
 
-    // The pause: no round clock here, so the level's own, behind the battle's overlay.
-    auto& pause = wavesObject.addComponent<LevelPause>();
-    pause.waves = &waves;
-    pause.pauseAlert = pauseOverlay;
-    pause.pauseButton = byName(hud, BattleHUDNames::Pause);
-    Handle<LevelPause> pauseControl(pause);
     auto pauseOrResume = [pauseControl] {
       if (LevelPause* p = pauseControl.get()) p->PauseOrResumeGame();
     };

@@ -248,6 +248,7 @@ TEST_F(LevelSceneTest, HomeFromAPausedLevelLeadsToTheOlderMainScreenWithTimeRunn
   EXPECT_TRUE(shown(engine, "LoadingOverlay"));
   frames(2);
   EXPECT_EQ(engine.activeScene(), "MainScreen");
+  EXPECT_EQ(engine.time().timeScale(), 1) << "the pause is not carried over";
 }
 
 TEST_F(LevelSceneTest, AFallenPlayerCanLeaveForTheOlderMainScreenFromTheGameOverScreen) {

@@ -26,6 +26,9 @@ class LevelPause : public qv::Component {
   /// Pauses a level being played, or resumes a paused one; otherwise nothing.
   void PauseOrResumeGame();
   bool isPaused() const { return paused_; }
+  /// Ends a pause without resuming the level, for leaving it while paused: the caller sets the
+  /// time scale, and the pause no longer holds it at 0.
+  void abandonPause() { paused_ = false; }
   /// The level is being played: waves left to fight and the player standing.
   bool canPause() const;
 
