@@ -8,8 +8,10 @@
 #include "content/scenes/level_data.h"
 #include "content/scenes/level_stage.h"
 #include "content/templates/animated_panel.h"
+#include "content/templates/battle_hud.h"
 #include "content/templates/content_folder.h"
 #include "content/templates/level_hud.h"
+#include "content/templates/pause_overlay.h"
 #include "content/templates/power_up_panel.h"
 #include "content/templates/roster_templates.h"
 #include "content/templates/ui_pieces.h"
@@ -20,6 +22,7 @@
 #include "game/combat/level/enemy_wave_system.h"
 #include "game/combat/level/hud_player_portrait.h"
 #include "game/combat/level/kill_box.h"
+#include "game/combat/level/level_pause.h"
 #include "game/combat/level/level_init.h"
 #include "game/combat/level/player_spawn_point.h"
 #include "game/combat/units/cam_slow_motion_delay.h"
@@ -314,12 +317,34 @@ void buildLevelScene(Engine& engine, int number) {
       if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
       e->loadScene(e->activeScene());
     });
-    // Home is the older main screen, whose level grid the level mode is played from.
-    onClick(hud, LevelHUDNames::Home, [overlay, e] {
+    // Home is the older main screen, whose level grid the level mode is played from; a level
+    // left paused must not keep it frozen.
+    // The pause: no round clock here, so the level's own, behind the battle's overlay.
+    GameObject* pauseOverlay = engine.instantiate(kPauseOverlayTemplate);
+    auto& pause = wavesObject.addComponent<LevelPause>();
+    pause.waves = &waves;
+    pause.pauseAlert = pauseOverlay;
+    pause.pauseButton = byName(hud, BattleHUDNames::Pause);
+    Handle<LevelPause> pauseControl(pause);
+    Handle<GameObject> pauseHandle(pauseOverlay);
+    auto home = [overlay, pauseControl, pauseHandle, e] {
+      if (LevelPause* p = pauseControl.get()) p->abandonPause();
       e->time().setTimeScale(1.0);
+      if (GameObject* p = pauseHandle.get()) p->setActive(false);  // it is drawn above the loading overlay
       if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
       Wux::GameStateManager::instance().showMainMenu();
-    });
+    };
+    for (std::string_view screen : {LevelHUDNames::LevelComplete, BattleHUDNames::GameOver})
+      if (GameObject* s = byName(hud, screen)) onClick(*s, LevelHUDNames::Home, home);
+
+    auto pauseOrResume = [pauseControl] {
+      if (LevelPause* p = pauseControl.get()) p->PauseOrResumeGame();
+    };
+    onClick(hud, BattleHUDNames::Pause, pauseOrResume);
+    if (pauseOverlay) {
+      onClick(*pauseOverlay, kResumeButton, pauseOrResume);
+      onClick(*pauseOverlay, kHomeButton, home);
+    }
   });
 }
 

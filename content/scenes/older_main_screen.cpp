@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "content/scenes/main_screen.h"
 #include "content/templates/animated_panel.h"
 #include "content/templates/level_grid.h"
 #include "content/templates/older_flow_pieces.h"
 #include "content/templates/older_settings_panel.h"
 #include "content/templates/power_up_panel.h"
 #include "content/templates/ui_pieces.h"
-#include "game/services/app_tracking_manger.h"
-#include "game/services/facebook_handler.h"
 #include "game/services/vantro_ads_manager.h"
 #include "game/ui/in_app_ui.h"
+#include "game/ui/loading_scene.h"
 #include "game/ui/older_main_menu.h"
 #include "platform/ui.h"
 
@@ -84,6 +84,8 @@ Wux::MainMenu& buildMenu(Engine& engine, Transform& canvas) {
 }
 
 void buildOlderMainScreen(Engine& engine) {
+  // The run's services, once per run whichever main screen comes first.
+  placeRunServices(engine);
   engine.build([&] {
     // The pop-ups come first, on a canvas drawn above the menu's: a script's tap by name finds
     // an open panel's "Coins" or "Close" before a covered button of the same name.
@@ -98,16 +100,23 @@ void buildOlderMainScreen(Engine& engine) {
     powerUps.inAppUi = &coinsScreen;
     powerUps.loadingUI = &loading.transform();
 
-    // The ads start once per run, whichever scene comes first; the analytics hub of this screen.
-    GameObject& services = engine.createObject("Services");
-    services.addComponent<Wux::AppTrackingManger>();
-    services.addComponent<Wux::facebookHandler>();
-
     GameObject& menuCanvas = canvasObject(engine, "Menu", 0);
     Wux::MainMenu& menu = buildMenu(engine, menuCanvas.transform());
     menu.inAppUI = &coinsScreen;
     menu.settingUI = &settings;
     menu.levelUI = &grid;
+
+    // The way back to the fights' main screen: the level mode is reached from a battle's result
+    // (its NEXT), and without this a player who went there could never fight a battle again.
+    if (engine.hasScene(kMainScreen)) {
+      Button& home = pictureButton(engine, menu.transform(), "Home", "icon-home", {60, 60}, {250, 308});
+      Handle<Wux::LoadingScene> overlay(loading);
+      Engine* e = &engine;
+      home.onClick.add([overlay, e] {
+        if (Wux::LoadingScene* o = overlay.get()) o->startAnimation();
+        e->loadScene(kMainScreen);
+      });
+    }
   });
 }
 

@@ -137,23 +137,31 @@ GameObject& buildLevelHUD(Engine& engine, int number, const std::string& name, E
     GameObject* hud = engine.instantiate(kBattleHUDTemplate);
     GameObject& root = hud ? *hud : engine.createObject(std::string(kBattleHUDTemplate));
     root.setName(std::string(kLevelHUDTemplate));
-    // The battle's pieces a level has no use for: the round stars, the opponent's portrait
-    // (the bar names whoever is being hit) and the pause of the round clock.
+    // The battle's pieces a level has no use for: the round stars and the opponent's portrait
+    // (the bar names whoever is being hit).
     for (std::string_view unused : {BattleHUDNames::PlayerStars, BattleHUDNames::EnemyStars,
-                                    BattleHUDNames::EnemyPortrait, BattleHUDNames::Pause})
+                                    BattleHUDNames::EnemyPortrait})
       if (GameObject* o = byName(root, unused)) o->setActive(false);
 
     auto& counter = root.addComponent<LevelHudCounter>();
     counter.waves = &waves;
     if (GameObject* clock = byName(root, N::WaveCounter)) counter.counter = clock->getComponent<Text>();
     if (GameObject* top = byName(root, "TopBar"))
-      label(engine, top->transform(), N::LevelTitle, {0.5f, 1}, {240, 34}, {0, -124}, 24,
+      label(engine, top->transform(), N::LevelTitle, {0.5f, 1}, {240, 34}, {0, -150}, 24,
             "LEVEL " + std::to_string(number));
     if (GameObject* centre = byName(root, BattleHUDNames::CenterLabel)) {
       counter.banner = centre->getComponent<Text>();
       counter.bannerText = name;
     }
 
+    // The game-over screen restarts the level at a punch or a kick; its Home leaves instead, so
+    // a level the player cannot win is never a trap.
+    if (GameObject* over = byName(root, BattleHUDNames::GameOver)) {
+      GameObject& home = uiElement(engine, over->transform(), N::Home, kButtonSize, {0, -150});
+      Image& image = slicedPlate(home, "button-secondary", Color::hex(0x4a5a9a));
+      home.addComponent<Button>().targetGraphic = &image;
+      caption(engine, home.transform(), "HOME", 26);
+    }
     goHint(engine, root.transform());
     GameObject& complete = levelCompleteScreen(engine, root.transform(), number, name);
     if (auto* ui = root.getComponent<UIManager>()) ui->UIMenus.push_back({std::string(N::LevelComplete), &complete});

@@ -1,6 +1,7 @@
-// The level mode's screen: the battle's health bars and game-over screen, the wave counter where
-// the battle has its clock, the level's name, the "GO" hint that shows the way on once a wave
-// is cleared, and the "LevelComplete" screen with its Next, Replay and Home buttons.
+// The level mode's screen: the battle's health bars, pause button and game-over screen (with a
+// Home button here), the wave counter where the battle has its clock, the level's name, the "GO"
+// hint that shows the way on once a wave is cleared, and the "LevelComplete" screen with its
+// Next, Replay and Home buttons.
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ namespace LevelHUDNames {
 inline constexpr std::string_view LevelComplete = "LevelComplete";  // screen
 inline constexpr std::string_view Next = "Next";                    // buttons on it
 inline constexpr std::string_view Replay = "Replay";
-inline constexpr std::string_view Home = "Home";
+inline constexpr std::string_view Home = "Home";                    // also on the game-over screen
 inline constexpr std::string_view Summary = "Summary";              // its text: what was cleared
 inline constexpr std::string_view WaveCounter = "RoundClock";       // text: "1/3"
 inline constexpr std::string_view LevelTitle = "LevelTitle";        // text: "LEVEL 3"

@@ -83,6 +83,7 @@ void GameStateController::showLoadingOverlay() {
 
 void GameStateController::showMainMenu() {
   // A battle left while paused or in slow motion must not keep the main screen frozen.
+  if (TImer* t = timer.get()) t->abandonPause();
   engine().time().setTimeScale(1.0);
   showLoadingOverlay();
   engine().loadScene(kMainScreen);

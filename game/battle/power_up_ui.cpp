@@ -8,6 +8,7 @@
 #include "game/ui/in_app_ui.h"
 #include "game/ui/loading_scene.h"
 #include "game/ui/panel_visibility.h"
+#include "game/ui/rewarded_video.h"
 #include "game/ui/wux_alert.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -106,7 +107,7 @@ void PowerUpUI::backButtonClicked() {
   WuxAlert::showAlertWith(kErrorTitle, kGoBackWarning, "Go Back", "Cancel", [panel] { hidePanel(panel.get()); });
 }
 
-void PowerUpUI::watchVideoButtonClicked() { VantroAdsManager::shared().showRewardedVideo(); }
+void PowerUpUI::watchVideoButtonClicked() { playRewardedVideo(); }
 
 void PowerUpUI::inAppButtonClicked() {
   if (InAppUI* screen = inAppUi.get()) screen->gameObject().setActive(true);

@@ -46,6 +46,17 @@ void TImer::update() {
   writeLabel();
 }
 
+void TImer::lateUpdate() {
+  // A hit's slow motion runs on the real clock and restores the time scale when it ends, also
+  // while paused: the pause holds, and resuming brings back what that slow motion left.
+  if (!paused_) return;
+  qv::Time& clock = engine().time();
+  if (clock.timeScale() != 0) {
+    gameTime = static_cast<float>(clock.timeScale());
+    clock.setTimeScale(0);
+  }
+}
+
 void TImer::startTimer() {
   timerStart = true;
   stop = false;

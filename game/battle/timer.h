@@ -48,6 +48,9 @@ class TImer : public qv::Component {
   /// Pauses a running clock (and the game), or resumes a paused one; otherwise nothing.
   void PauseOrResumeGame();
   bool isPaused() const { return paused_; }
+  /// Ends a pause without resuming the round, for leaving the battle while paused: the caller
+  /// sets the time scale, and the pause no longer holds it at 0.
+  void abandonPause() { paused_ = false; }
 
   /// The label text of a remaining time: whole seconds, halves to even, never below 0.
   static std::string labelFor(float seconds);
@@ -57,6 +60,7 @@ class TImer : public qv::Component {
  protected:
   void start() override;
   void update() override;
+  void lateUpdate() override;
 
  private:
   void writeLabel();

@@ -1,4 +1,5 @@
-// The framework's older text table; kept as its vocabulary, read by nothing in the game.
+// The framework's older text table; kept as its vocabulary. The game reads TXT_NO_VIDEO and
+// TXT_OK, for a video button tapped while no video is ready.
 #pragma once
 
 #include <string>

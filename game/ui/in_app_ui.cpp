@@ -4,6 +4,7 @@
 
 #include "game/services/vantro_ads_manager.h"
 #include "game/state/game_state_manager.h"
+#include "game/ui/constants.h"
 #include "platform/ui.h"
 
 namespace Wux {
@@ -52,6 +53,8 @@ void InAppUI::refresh() {
   } else if (button.activeSelf() && !loaded) {
     button.setActive(false);
   }
+  if (qv::GameObject* note = noVideoNote.get(); note && note->activeSelf() == button.activeSelf())
+    note->setActive(!button.activeSelf());
 }
 
 InAppUI& InAppUI::build(qv::Engine& engine, qv::Transform& canvas, bool shown) {
@@ -98,6 +101,12 @@ InAppUI& InAppUI::build(qv::Engine& engine, qv::Transform& canvas, bool shown) {
     screen.btnVideoAd = &videoButton;
     // Hidden until a video is loaded.
     video.setActive(false);
+    qv::GameObject& note = engine.createObject("NoVideo", &panel.transform());
+    note.addComponent<qv::RectTransform>().place({0.5f, 0}, {540, 96}, {0, 50});
+    qv::Text& noteText = addLabel(engine, note.transform(), "Label", Constants::TXT_NO_VIDEO, 26);
+    noteText.color = qv::Color::hex(0xc9cbe8);
+    noteText.raycastTarget = false;
+    screen.noVideoNote = &note;
 
     qv::GameObject& back = engine.createObject("Close", &panel.transform());
     back.addComponent<qv::RectTransform>().place({0, 1}, {80, 80}, {20, -20}, qv::Vec2{0, 1});

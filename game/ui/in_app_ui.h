@@ -1,5 +1,6 @@
 // The coins screen: a panel with the coin balance, a button that plays a rewarded video for 50
-// coins (offered only while a video is loaded) and a back button. Whoever opens it activates
+// coins (offered only while a video is loaded, with a note in its place meanwhile) and a back
+// button. Whoever opens it activates
 // its object; the back button deactivates it.
 #pragma once
 
@@ -18,6 +19,8 @@ class InAppUI : public qv::Component {
   qv::Handle<qv::Text> coins;
   /// The watch-video button; shown exactly while a rewarded video is loaded.
   qv::Handle<qv::Button> btnVideoAd;
+  /// Shown in the button's place while no video is loaded, so the screen never reads as broken.
+  qv::Handle<qv::GameObject> noVideoNote;
 
   /// Button handler: plays the rewarded video (a finished one pays through the ads' reward).
   void watchVideo();

@@ -7,6 +7,7 @@
 #include "game/ui/level_manager.h"
 #include "game/ui/older_settings.h"
 #include "game/ui/panel_visibility.h"
+#include "game/ui/rewarded_video.h"
 #include "platform/ui.h"
 
 namespace Wux {
@@ -59,6 +60,6 @@ void MainMenu::showInAppUI() {
   if (qv::GameObject* screen = objectOf(inAppUI)) screen->setActive(true);
 }
 
-void MainMenu::showVideoAd() { VantroAdsManager::shared().showRewardedVideo(); }
+void MainMenu::showVideoAd() { playRewardedVideo(); }
 
 }  // namespace Wux

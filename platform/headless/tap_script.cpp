@@ -56,7 +56,10 @@ void registerTapScript(ScriptRunner& runner, UiSystem& ui) {
       logWarning(where + "no active button named " + name + " to tap");
       return;
     }
-    ui.tap(*button);
+    // A finger lands on whatever is on top: say so, or a script runs on past a tap that missed.
+    if (!ui.tap(*button))
+      logWarning(where + "the button " + name +
+                 " is covered (by an alert, an ad or a panel); the tap fell on what lies over it");
   });
 }
 

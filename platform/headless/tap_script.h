@@ -3,7 +3,8 @@
 //   {"frame": 210, "kind": "tap", "object": "Panel/Row0/Cell1"} a Cell1 below a Row0 below a
 //                                                               Panel, at any depth
 // It presses and releases a pointer at the centre of the first active, interactable button
-// whose object is named so, in creation order, as a finger would.
+// whose object is named so, in creation order, as a finger would; when something else lies on
+// top there (an alert, an ad, a panel), the tap falls on that and a warning says so.
 #pragma once
 
 #include <string_view>
@@ -19,8 +20,9 @@ class UiSystem;
 /// nothing matches.
 GameObject* findButtonByPath(Engine& engine, std::string_view path);
 
-/// Registers the "tap" kind. An event without an object name, or one that names no button on
-/// screen, is a warning line naming the script line; the run goes on.
+/// Registers the "tap" kind. An event without an object name, one that names no button on
+/// screen, or one whose button is covered, is a warning line naming the script line; the run
+/// goes on.
 void registerTapScript(ScriptRunner& runner, UiSystem& ui);
 
 }  // namespace qv

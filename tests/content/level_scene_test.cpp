@@ -11,11 +11,17 @@
 #include "content/scenes/scenes.h"
 #include "game/combat/enemy/enemy_manager.h"
 #include "game/combat/level/enemy_wave_system.h"
+#include "game/combat/level/level_pause.h"
+#include "game/combat/units/cam_slow_motion_delay.h"
+#include "game/combat/units/input_manager.h"
 #include "game/combat/units/health_system.h"
 #include "game/services/trace_capture.h"
 #include "game/state/game_state_manager.h"
 #include "platform/audio.h"
 #include "platform/headless/audio_recorder.h"
+#include "platform/headless/tap_script.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
 #include "support/run_game.h"
@@ -155,6 +161,105 @@ TEST_F(LevelSceneTest, ThePlayersDeathIsTracedWithTheWaveBeingFoughtAndUsesUpThe
   EXPECT_EQ(lines[1]["event"], "player_died");
   EXPECT_EQ(lines[1]["level"], 1);
   EXPECT_EQ(lines[1]["wave"], 1);
+}
+
+/// Clicks the first active button at this path of names; false when there is none.
+bool click(Engine& engine, std::string_view path) {
+  GameObject* o = findButtonByPath(engine, path);
+  if (!o) return false;
+  o->getComponent<Button>()->click();
+  return true;
+}
+
+bool shown(Engine& engine, std::string_view name) {
+  GameObject* o = engine.find(name);
+  return o && o->activeInHierarchy();
+}
+
+TEST_F(LevelSceneTest, PauseFreezesTheLevelBehindTheOverlayAndResumesTheTimeScaleOfBefore) {
+  load(1);
+  frames(30);
+  GameObject* player = engine.findWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_FALSE(shown(engine, "PauseOverlay"));
+
+  // Paused in a slow motion of the real clock: the pause holds when it ends, and resuming
+  // brings back the normal time it left.
+  auto* slow = Camera::main(engine)->gameObject().getComponent<CamSlowMotionDelay>();
+  ASSERT_NE(slow, nullptr);
+  slow->StartSlowMotionDelay(0.2f);
+  frames(1);
+  ASSERT_DOUBLE_EQ(engine.time().timeScale(), slow->slowMotionTimeScale);
+  ASSERT_TRUE(click(engine, "Pause"));
+  EXPECT_EQ(engine.time().timeScale(), 0);
+  EXPECT_TRUE(shown(engine, "PauseOverlay"));
+  EXPECT_FALSE(engine.findObjectOfType<InputManager>()) << "keys pressed while paused queue no blows";
+  const double gameTime = engine.time().time();
+  const size_t calls = engine.pendingDelayedCalls();
+  const Vec3 at = player->transform().position();
+  frames(60);
+  EXPECT_EQ(engine.time().timeScale(), 0) << "the slow motion's end does not resume the game";
+  EXPECT_EQ(engine.time().time(), gameTime);
+  EXPECT_EQ(engine.pendingDelayedCalls(), calls);
+  EXPECT_EQ(player->transform().position(), at);
+  ASSERT_TRUE(click(engine, "PauseOverlay/Resume"));
+  EXPECT_EQ(engine.time().timeScale(), 1);
+  EXPECT_FALSE(shown(engine, "PauseOverlay"));
+  EXPECT_TRUE(engine.findObjectOfType<InputManager>());
+
+  // Paused and resumed within a slow motion: it goes on at its own scale.
+  slow->StartSlowMotionDelay(0.5f);
+  frames(1);
+  ASSERT_TRUE(click(engine, "Pause"));
+  frames(3);
+  ASSERT_TRUE(click(engine, "Resume"));
+  EXPECT_DOUBLE_EQ(engine.time().timeScale(), slow->slowMotionTimeScale);
+  frames(40);
+  EXPECT_EQ(engine.time().timeScale(), 1);
+}
+
+TEST_F(LevelSceneTest, ALevelCanBePausedOnlyWhileItIsPlayed) {
+  for (const char* end : {"player fallen", "every wave cleared"}) {
+    SCOPED_TRACE(end);
+    EnemyWaveSystem* waves = load(1);
+    ASSERT_NE(waves, nullptr);
+    EXPECT_TRUE(shown(engine, "Pause"));
+    if (std::string_view(end) == "player fallen") {
+      engine.findWithTag("Player")->getComponent<HealthSystem>()->SubstractHealth(100000);
+    } else {
+      for (EnemyWave& wave : waves->EnemyWaves) wave.EnemyList.clear();
+    }
+    frames(1);
+    EXPECT_FALSE(shown(engine, "Pause")) << "its button goes";
+    engine.findObjectOfType<LevelPause>()->PauseOrResumeGame();
+    EXPECT_NE(engine.time().timeScale(), 0);
+    EXPECT_FALSE(shown(engine, "PauseOverlay"));
+  }
+}
+
+TEST_F(LevelSceneTest, HomeFromAPausedLevelLeadsToTheOlderMainScreenWithTimeRunning) {
+  Wux::GameStateManager::setEngine(&engine);
+  load(2);
+  ASSERT_TRUE(click(engine, "Pause"));
+  ASSERT_EQ(engine.time().timeScale(), 0);
+  ASSERT_TRUE(click(engine, "PauseOverlay/Home"));
+  EXPECT_EQ(engine.time().timeScale(), 1);
+  EXPECT_FALSE(shown(engine, "PauseOverlay")) << "the loading overlay is not hidden behind it";
+  EXPECT_TRUE(shown(engine, "LoadingOverlay"));
+  frames(2);
+  EXPECT_EQ(engine.activeScene(), "MainScreen");
+  EXPECT_EQ(engine.time().timeScale(), 1) << "the pause is not carried over";
+}
+
+TEST_F(LevelSceneTest, AFallenPlayerCanLeaveForTheOlderMainScreenFromTheGameOverScreen) {
+  Wux::GameStateManager::setEngine(&engine);
+  load(3);
+  engine.findWithTag("Player")->getComponent<HealthSystem>()->SubstractHealth(100000);
+  frames(4 * 60);
+  ASSERT_TRUE(shown(engine, "GameOver"));
+  ASSERT_TRUE(click(engine, "GameOver/Home"));
+  frames(2);
+  EXPECT_EQ(engine.activeScene(), "MainScreen");
 }
 
 TEST(LevelBot, TheBotClearsTheFirstLevelHeadlessAndNextLeadsThroughThePowerUpsToTheSecond) {

@@ -1,4 +1,5 @@
-// The script kind "tap": a button found by the name of its object, or a path of names.
+// The script kind "tap": a button found by the name of its object, or a path of names, and a
+// warning for a tap that a cover takes.
 #include <gmock/gmock.h>
 
 #include "platform/headless/tap_script.h"
@@ -70,6 +71,16 @@ TEST_F(TapScriptTest, TapsTheFirstActiveInteractableButtonOfThatNameOrPath) {
   EXPECT_THAT(clicks, ElementsAre("popup next", "row 1 cell", "row 0 cell"));
   EXPECT_TRUE(logs.hasContaining(LogLevel::Warning, "no active button named Nowhere"));
   EXPECT_TRUE(logs.hasContaining(LogLevel::Warning, "a tap needs the \"object\""));
+}
+
+TEST_F(TapScriptTest, ATapOnACoveredButtonFallsOnWhatLiesOverItAndSaysSo) {
+  button("Play", "play", {10, 10}, *canvas);
+  button("Cover", "cover", {10, 10}, *canvas);  // later, so drawn over it
+  LogCapture logs;
+  run(R"({"frame": 2, "kind": "tap", "object": "Play"})", 3);
+  EXPECT_THAT(clicks, ElementsAre("cover"));
+  EXPECT_TRUE(logs.hasContaining(LogLevel::Warning, "Script line 1: the button Play is covered"));
+  EXPECT_EQ(logs.count(LogLevel::Warning), 1u);
 }
 
 }  // namespace

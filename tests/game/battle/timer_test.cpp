@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/global_player_data.h"
+#include "game/combat/units/cam_slow_motion_delay.h"
 #include "game/services/analytics_fixture.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -125,6 +126,21 @@ TEST_F(RoundTimer, PauseHoldsTheClockAndRestoresTheTimeScaleInForce) {
   EXPECT_FALSE(overlay->activeSelf());
   frames(60);
   EXPECT_NEAR(t.time, held - 0.5f, 1e-3);
+}
+
+TEST_F(RoundTimer, APauseHoldsWhenAHitsSlowMotionEndsBehindIt) {
+  TImer& t = makeTimer(10);
+  t.startTimer();
+  auto& slow = engine.createObject("Camera").addComponent<CamSlowMotionDelay>();
+  slow.StartSlowMotionDelay(0.2f);
+  frames(1);
+  t.PauseOrResumeGame();
+  const float held = t.time;
+  frames(30);  // half a second of real time: the slow motion is over
+  EXPECT_DOUBLE_EQ(engine.time().timeScale(), 0);
+  EXPECT_FLOAT_EQ(t.time, held);
+  t.PauseOrResumeGame();
+  EXPECT_DOUBLE_EQ(engine.time().timeScale(), 1) << "the battle does not stay in slow motion";
 }
 
 TEST_F(RoundTimer, PauseIsIgnoredWhenTheClockIsNotRunning) {

@@ -1,10 +1,12 @@
 // The older main menu: the level grid opened after a scene load when the game state asks for
-// it (and only then, once), the menu's buttons, and a menu gone with its scene hearing no loads.
+// it (and only then, once), the menu's buttons (and what the video buttons say while no video
+// is ready), and a menu gone with its scene hearing no loads.
 #include "game/ui/older_main_menu.h"
 
 #include <gmock/gmock.h>
 
 #include "game/services/social_manager.h"
+#include "game/ui/in_app_ui.h"
 #include "game/ui/older_flow_fixture.h"
 #include "platform/headless/native_recorder.h"
 
@@ -79,6 +81,36 @@ TEST_F(OlderMainMenuTest, TheVideoButtonPlaysARewardedVideoThatPaysInTheMenu) {
   frames(2);
   EXPECT_EQ(gsm().coins, before + 50);
   EXPECT_EQ(component<Wux::MainMenu>().coins->text, std::to_string(before + 50));
+}
+
+TEST_F(OlderMainMenuTest, WithNoVideoReadyTheVideoButtonsSaySoAndTheCoinsScreenShowsANote) {
+  openMainScreen();
+  frames(2);  // the ads load their first video
+  auto& coinsScreen = component<Wux::InAppUI>();
+  auto videoShown = [&] { return coinsScreen.btnVideoAd->gameObject().activeInHierarchy(); };
+  auto noteShown = [&] { return coinsScreen.noVideoNote->activeInHierarchy(); };
+  ASSERT_TRUE(tap("Coins"));
+  frames(1);
+  EXPECT_TRUE(videoShown());
+  EXPECT_FALSE(noteShown());
+  ASSERT_TRUE(tap("InAppUI/Close"));
+
+  // The video is watched, and the next one fails to load.
+  ASSERT_TRUE(tap("Video"));
+  ASSERT_TRUE(ads.finish());
+  ads.setFillMode(HeadlessAds::FillMode::Fail);
+  ASSERT_TRUE(ads.close());
+  frames(2);
+  ASSERT_TRUE(pressAlertButton("OK"));  // the reward's
+  const int coins = gsm().coins;
+  ASSERT_TRUE(tap("Video"));
+  EXPECT_EQ(topAlert(), "|No Video Available right now. Please try again later.|Ok|");
+  ASSERT_TRUE(pressAlertButton("Ok"));
+  ASSERT_TRUE(tap("Coins"));
+  frames(1);
+  EXPECT_TRUE(noteShown());
+  EXPECT_FALSE(videoShown());
+  EXPECT_EQ(gsm().coins, coins);
 }
 
 }  // namespace
