@@ -86,14 +86,17 @@ ReplayPlayer::ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, c
   script.on("end", [](Engine& e, const ScriptEvent&) { e.quit(); });
   for (const char* kind : {"key", "joypad", "axis", "pointer", "finger", "pause", "resume"})
     script.on(kind, [this](Engine&, const ScriptEvent& ev) { handle(ev); });
-  if (ads && header_.adServices) {
+  const bool pinned = ads && header_.adServices;
+  if (pinned) {
     restoreAdServices(engine_, *header_.adServices, *ads);
     adAnswers_ = std::make_unique<ReplayAdAnswers>(engine_, *ads, script.events());
-    // The stand-in's answers come from their own lines, and its mode stays manual.
-    script.on("ad", [](Engine&, const ScriptEvent& ev) {
-      if (!isRecordedAdAnswer(ev) && ev.getString("action") != "mode") runAdScriptEvent(ev);
-    });
   }
+  // The stand-in's answers come from their own lines (or, unpinned, from the stand-in), and a
+  // pinned stand-in's mode stays manual.
+  script.on("ad", [pinned](Engine&, const ScriptEvent& ev) {
+    if (isRecordedAdAnswer(ev) || (pinned && ev.getString("action") == "mode")) return;
+    runAdScriptEvent(ev);
+  });
 }
 
 void ReplayPlayer::beforeFirstFrame() {

@@ -201,7 +201,8 @@ int runGame(const Options& options) {
   // The replay takes over the input kinds of the script and joins the frame before the window.
   std::unique_ptr<ReplayPlayer> player;
   AdNetwork* adNetwork = headlessAds ? &headlessAds->network() : &desktopAds->network();
-  if (replaying) player = std::make_unique<ReplayPlayer>(engine, ui, script, replay, adNetwork);
+  // The desktop's stand-in answers by itself, on its own thread: its ads are not put back.
+  if (replaying) player = std::make_unique<ReplayPlayer>(engine, ui, script, replay, headlessAds ? adNetwork : nullptr);
   if (options.headless) {
     addSpriteFiles(engine.resources(), contentDir() + "/sprites");
     installRecordingAlert();

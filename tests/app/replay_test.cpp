@@ -190,7 +190,11 @@ TEST(Replay, ADamagedFileGivesAClearErrorAndPlaysNothing) {
   badVersion.replace(badVersion.find("\"version\":2"), 11, "\"version\":9");
   std::string noSeed = header;
   noSeed.replace(noSeed.find("\"seed\":"), 7, "\"sowed\":");
+  json withoutAds = json::parse(header);
+  withoutAds.erase("ad_services");
+  const std::string noAds = withoutAds.dump() + "\n";
   const std::vector<Case> cases = {
+      {"a version 2 header without the ads", noAds + body, "\"ad_services\""},
       {"not a header", "{\"frame\": 1, \"kind\": \"key\", \"key\": \"Z\"}\n" + body, "not a replay header"},
       {"a header that is not JSON", "{\"frame\":1,\"kind\":\"replay\",\"vers\n" + body, "the header is not a whole JSON"},
       {"an unknown version", badVersion + body, "version 9"},
@@ -213,6 +217,19 @@ TEST(Replay, ADamagedFileGivesAClearErrorAndPlaysNothing) {
   }
   std::string none;
   EXPECT_EQ(test::runGameCaptured({"--headless", "--replay", dir.path() + "/missing.jsonl"}, none), 2);
+
+  // A file from before the ads were pinned still plays.
+  json older = withoutAds;
+  older["version"] = 1;
+  older.erase("roster");
+  older.erase("battle_won_reward");
+  const std::string oldPath = dir.path() + "/older.jsonl";
+  std::ofstream(oldPath, std::ios::trunc) << older.dump() << "\n" << body;
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(readReplay(oldPath, replay, error)) << error;
+  EXPECT_FALSE(replay.header.adServices);
+  EXPECT_EQ(test::runGameCaptured({"--headless", "--replay", oldPath}, none), 0);
 }
 
 TEST(Replay, TheFolderKeepsTheNewestWholeReplaysAndSkipsDamagedOnesWithAWarning) {
