@@ -26,6 +26,7 @@ void BM_ShowcaseDesktopFrame(benchmark::State& state) {
   DesktopWindow::Options options;
   options.vsync = false;
   options.maxFps = 0;  // as fast as it draws
+  options.redrawOnChange = false;
   options.samples = static_cast<int>(state.range(0));
   options.smoothing = state.range(1) != 0 ? GlRenderer::Smoothing::On : GlRenderer::Smoothing::Off;
   std::string error;

@@ -41,6 +41,7 @@ struct Mat4 {
   Vec3 transformDirection(Vec3 d) const;  // the upper 3×3 only
   /// The inverse of the upper 3×3, transposed: what normals are multiplied by (row-major 3×3).
   std::array<float, 9> normalMatrix() const;
+  bool operator==(const Mat4&) const = default;
 };
 
 struct Ray {
@@ -175,6 +176,7 @@ class ParticleEffect : public Component {
     float stretch;
     Color color;
     bool additive;
+    bool operator==(const Sprite&) const = default;
   };
 
   ParticleEffect() = default;
@@ -219,7 +221,9 @@ void registerEffectTemplates(Engine& engine);
 // ---------------------------------------------------------------------------------------------
 // The frame a backend draws
 
-/// Everything the main camera sees this frame, gathered from the live components.
+/// Everything the main camera sees this frame, gathered from the live components. A backend
+/// draws from this alone, so two equal frames (at one drawable size) are the same picture: a
+/// window compares this frame with the one it drew last and skips drawing an unchanged one.
 struct RenderFrame {
   struct Mesh {
     MeshShape shape;
@@ -228,11 +232,13 @@ struct RenderFrame {
     Color color;
     Color topColor;
     bool lit;
+    bool operator==(const Mesh&) const = default;
   };
   struct Shadow {
     Vec3 center;  // on the ground
     float radius;
     float strength;  // 0..1
+    bool operator==(const Shadow&) const = default;
   };
 
   bool hasCamera = false;
@@ -243,6 +249,9 @@ struct RenderFrame {
   std::vector<Mesh> transparent;  // far to near
   std::vector<Shadow> shadows;
   std::vector<ParticleEffect::Sprite> particles;
+
+  /// Equal when every field is: a NaN anywhere makes a frame unequal to all, so it is drawn.
+  bool operator==(const RenderFrame&) const = default;
 };
 
 /// Gathers the frame from the engine's enabled renderers under active objects, seen by the main

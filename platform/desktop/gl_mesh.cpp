@@ -147,6 +147,11 @@ MeshBuffer::~MeshBuffer() {
   glDeleteVertexArrays(1, &vao_);
 }
 
+int MeshBuffer::bind() const {
+  glBindVertexArray(vao_);
+  return count_;
+}
+
 void MeshBuffer::draw() const {
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, count_);

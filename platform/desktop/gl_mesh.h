@@ -29,6 +29,8 @@ class MeshBuffer {
   MeshBuffer(const MeshBuffer&) = delete;
   MeshBuffer& operator=(const MeshBuffer&) = delete;
   void draw() const;
+  /// Binds its vertex array (for instance attributes to be added) and gives its vertex count.
+  int bind() const;
 
  private:
   unsigned vao_ = 0, vbo_ = 0;

@@ -5,6 +5,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 
 #include "platform/desktop/gl_mesh.h"
@@ -24,6 +26,16 @@ const Vec3 kGroundAmbient{0.40f, 0.29f, 0.25f};
 const Vec3 kHazeColor{0.90f, 0.52f, 0.38f};
 constexpr float kHazeStart = 14, kHazeEnd = 60, kHazeMax = 0.45f;
 const Color kShadowColor = Color::hex(0x24120a);
+
+/// The distance from the eye beyond which no point of a mesh lies: a unit shape's points are
+/// within half of its three scaled axes from its centre, whatever the turn or shear.
+float farthestPoint(const RenderFrame::Mesh& m, Vec3 eye) {
+  const Vec3 centre{m.model(0, 3), m.model(1, 3), m.model(2, 3)};
+  const float reach = Vec3{m.model(0, 0), m.model(1, 0), m.model(2, 0)}.length() +
+                      Vec3{m.model(0, 1), m.model(1, 1), m.model(2, 1)}.length() +
+                      Vec3{m.model(0, 2), m.model(1, 2), m.model(2, 2)}.length();
+  return (centre - eye).length() + 0.5f * reach;
+}
 
 void setColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 void setVec3(GLint location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
@@ -57,6 +69,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &quadVao_);
   glDeleteBuffers(1, &particleVbo_);
   glDeleteVertexArrays(1, &particleVao_);
+  glDeleteBuffers(1, &instanceVbo_);
   resizeTargets(0, 0);
   if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
 }
@@ -72,16 +85,17 @@ bool GlRenderer::init(const Options& options, std::string& error) {
   shadowProgram_ = std::make_unique<Program>();
   particleProgram_ = std::make_unique<Program>();
   postProgram_ = std::make_unique<Program>();
+  // The smoothing pass's program only when it runs: compiling a program costs memory for the
+  // life of the context on a software rasteriser.
   if (!meshProgram_->build(gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, error) ||
       !shadowProgram_->build(gl_shaders::kShadowVertex, gl_shaders::kShadowFragment, error) ||
       !particleProgram_->build(gl_shaders::kParticleVertex, gl_shaders::kParticleFragment, error) ||
-      !postProgram_->build(gl_shaders::kPostVertex, gl_shaders::kPostFragment, error))
+      (smoothing_ && !postProgram_->build(gl_shaders::kPostVertex, gl_shaders::kPostFragment, error)))
     return false;
   const Program& m = *meshProgram_;
-  mesh_ = {m.at("uModel"),      m.at("uNormalMatrix"), m.at("uColor"),      m.at("uTop"),
-           m.at("uLit"),        m.at("uViewProj"),     m.at("uLightDir"),   m.at("uLightColor"),
-           m.at("uSkyAmbient"), m.at("uGroundAmbient"), m.at("uEye"),       m.at("uHaze"),
-           m.at("uHazeRange")};
+  mesh_ = {m.at("uViewProj"),   m.at("uLightDir"), m.at("uLightColor"), m.at("uSkyAmbient"),
+           m.at("uGroundAmbient"), m.at("uEye"),      m.at("uHaze"),       m.at("uHazeRange")};
+  glGenBuffers(1, &instanceVbo_);
   shadow_ = {shadowProgram_->at("uModel"), shadowProgram_->at("uViewProj"), shadowProgram_->at("uColor")};
   glGenVertexArrays(1, &postVao_);
   meshes_ = std::make_unique<gl::MeshLibrary>();
@@ -170,6 +184,43 @@ void GlRenderer::resizeTargets(int width, int height) {
 void GlRenderer::draw(const Engine& engine, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return;
   buildRenderFrame(engine, frame_);
+  drawnValid_ = overlayState(drawnOverlays_);
+  drawnWidth_ = width;
+  drawnHeight_ = height;
+  drawFrame(width, height);
+}
+
+bool GlRenderer::overlayState(std::vector<std::uint64_t>& out) const {
+  out.clear();
+  bool known = true;
+  if (!options_.overlays) return known;
+  for (const Overlay& o : overlays_) {
+    out.push_back(static_cast<std::uint64_t>(o.id));
+    if (o.revision)
+      out.push_back(o.revision());
+    else
+      known = false;
+  }
+  return known;
+}
+
+bool GlRenderer::drawIfChanged(const Engine& engine, int width, int height) {
+  if (!ready_ || width <= 0 || height <= 0) return false;
+  buildRenderFrame(engine, next_);
+  const bool overlaysKnown = overlayState(nextOverlays_);
+  if (drawnValid_ && overlaysKnown && width == drawnWidth_ && height == drawnHeight_ &&
+      nextOverlays_ == drawnOverlays_ && next_ == frame_)
+    return false;
+  std::swap(frame_, next_);
+  std::swap(drawnOverlays_, nextOverlays_);
+  drawnValid_ = overlaysKnown;
+  drawnWidth_ = width;
+  drawnHeight_ = height;
+  drawFrame(width, height);
+  return true;
+}
+
+void GlRenderer::drawFrame(int width, int height) {
   resizeTargets(width, height);
 
   // Every pass sets the state it needs from here, whatever the painters left behind.
@@ -243,7 +294,8 @@ void GlRenderer::drawScene() {
   setVec3(mesh_.eye, frame_.cameraPosition);
   setVec3(mesh_.haze, kHazeColor);
   glUniform3f(mesh_.hazeRange, kHazeStart, kHazeEnd, kHazeMax);
-  drawMeshes(frame_.opaque, false);
+  prepareInstances();
+  for (const Run& run : opaqueRuns_) drawRun(run);
 
   // Shadows, see-through shapes and particles blend over the solid scene without hiding it.
   glEnable(GL_BLEND);
@@ -254,46 +306,121 @@ void GlRenderer::drawScene() {
   drawShadows();
   glDisable(GL_POLYGON_OFFSET_FILL);
   glUseProgram(p.id);
-  drawMeshes(frame_.transparent, true);
+  drawTransparent();
   drawParticles();
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
 
-void GlRenderer::drawMeshes(const std::vector<RenderFrame::Mesh>& meshes, bool blended) {
+GlRenderer::Instance GlRenderer::instanceOf(const RenderFrame::Mesh& m) const {
+  Instance in{};
+  std::copy(m.model.m.begin(), m.model.m.end(), in.model);
+  const auto n = m.model.normalMatrix();  // row-major
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row) in.normal[column * 3 + row] = n[static_cast<size_t>(row * 3 + column)];
+  const Color c = m.color, t = m.topColor;
+  std::copy_n(std::array<float, 4>{c.r, c.g, c.b, c.a}.data(), 4, in.color);
+  std::copy_n(std::array<float, 4>{t.r, t.g, t.b, t.a}.data(), 4, in.top);
+  in.flags[0] = m.lit ? 1.0f : 0.0f;
+  in.flags[1] = m.lit && farthestPoint(m, frame_.cameraPosition) > kHazeStart ? 1.0f : 0.0f;
+  return in;
+}
+
+namespace {
+
+/// The view mirrors z (camera space has +z forward), so outward faces turn clockwise on screen;
+/// a mirrored model turns them back.
+bool mirrored(const Mat4& m) {
+  const float det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                    m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+  return det < 0;
+}
+
+bool twoSided(MeshShape shape) { return shape == MeshShape::Plane || shape == MeshShape::Disc; }
+
+}  // namespace
+
+void GlRenderer::prepareInstances() {
+  instances_.clear();
+  opaqueRuns_.clear();
+  transparentRuns_.clear();
+  // Opaque: a run per kind of shape, its members near to far as the frame has them. Kinds go in
+  // the order of their nearest member, so the depth test still turns away most hidden pixels.
+  std::vector<Run> kinds;
+  for (auto& g : groups_) g.clear();
+  for (size_t i = 0; i < frame_.opaque.size(); ++i) {
+    const RenderFrame::Mesh& m = frame_.opaque[i];
+    const gl::MeshBuffer* mesh = &meshes_->get(m.shape, m.size);
+    const bool mirror = mirrored(m.model);
+    size_t k = 0;
+    while (k < kinds.size() && (kinds[k].mesh != mesh || kinds[k].mirrored != mirror)) ++k;
+    if (k == kinds.size()) {
+      kinds.push_back({mesh, mirror, twoSided(m.shape), 0, 0});
+      if (groups_.size() < kinds.size()) groups_.emplace_back();
+    }
+    groups_[k].push_back(static_cast<int>(i));
+  }
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    Run run = kinds[k];
+    run.first = static_cast<int>(instances_.size());
+    for (int i : groups_[k]) instances_.push_back(instanceOf(frame_.opaque[static_cast<size_t>(i)]));
+    run.count = static_cast<int>(instances_.size()) - run.first;
+    opaqueRuns_.push_back(run);
+  }
+  // See-through: one by one, far to near, as they blend.
+  for (const RenderFrame::Mesh& m : frame_.transparent) {
+    const bool blob = m.shape == MeshShape::Blob;
+    transparentRuns_.push_back({blob ? nullptr : &meshes_->get(m.shape, m.size), mirrored(m.model), twoSided(m.shape),
+                                static_cast<int>(instances_.size()), 1});
+    instances_.push_back(instanceOf(m));
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+               GL_STREAM_DRAW);
+}
+
+void GlRenderer::drawRun(const Run& run) {
+  const int vertices = run.mesh->bind();
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const GLsizei stride = sizeof(Instance);
+  const size_t base = static_cast<size_t>(run.first) * sizeof(Instance);
+  auto attribute = [&](GLuint location, GLint size, size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offset));
+    glVertexAttribDivisor(location, 1);
+  };
+  for (GLuint c = 0; c < 4; ++c) attribute(2 + c, 4, offsetof(Instance, model) + c * 4 * sizeof(float));
+  for (GLuint c = 0; c < 3; ++c) attribute(6 + c, 3, offsetof(Instance, normal) + c * 3 * sizeof(float));
+  attribute(9, 4, offsetof(Instance, color));
+  attribute(10, 4, offsetof(Instance, top));
+  attribute(11, 2, offsetof(Instance, flags));
+  glFrontFace(run.mirrored ? GL_CCW : GL_CW);
+  if (run.twoSided) glDisable(GL_CULL_FACE);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, run.count);
+  if (run.twoSided) glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+}
+
+void GlRenderer::drawTransparent() {
   const Program& p = *meshProgram_;
   const Mat4 viewProj = frame_.projection * frame_.view;
-  for (const RenderFrame::Mesh& m : meshes) {
-    if (m.shape == MeshShape::Blob) {
-      if (!blended) continue;
-      glUseProgram(shadowProgram_->id);
-      setMatrix(shadow_.viewProj, viewProj);
-      setMatrix(shadow_.model, m.model);
-      setColor(shadow_.color, m.color);
-      glDisable(GL_CULL_FACE);
-      glBindVertexArray(quadVao_);
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-      glEnable(GL_CULL_FACE);
-      glUseProgram(p.id);
+  for (size_t i = 0; i < transparentRuns_.size(); ++i) {
+    const Run& run = transparentRuns_[i];
+    if (run.mesh) {
+      drawRun(run);
       continue;
     }
-    // The view mirrors z (camera space has +z forward), so outward faces turn clockwise on
-    // screen; a mirrored model turns them back.
-    const auto n = m.model.normalMatrix();
-    const float det = m.model(0, 0) * (m.model(1, 1) * m.model(2, 2) - m.model(1, 2) * m.model(2, 1)) -
-                      m.model(0, 1) * (m.model(1, 0) * m.model(2, 2) - m.model(1, 2) * m.model(2, 0)) +
-                      m.model(0, 2) * (m.model(1, 0) * m.model(2, 1) - m.model(1, 1) * m.model(2, 0));
-    glFrontFace(det >= 0 ? GL_CW : GL_CCW);
-    if (m.shape == MeshShape::Plane || m.shape == MeshShape::Disc) glDisable(GL_CULL_FACE);
-    setMatrix(mesh_.model, m.model);
-    glUniformMatrix3fv(mesh_.normal, 1, GL_TRUE, n.data());
-    setColor(mesh_.color, m.color);
-    setColor(mesh_.top, m.topColor);
-    glUniform1i(mesh_.lit, m.lit ? 1 : 0);
-    meshes_->get(m.shape, m.size).draw();
-    if (m.shape == MeshShape::Plane || m.shape == MeshShape::Disc) glEnable(GL_CULL_FACE);
+    const RenderFrame::Mesh& m = frame_.transparent[i];
+    glUseProgram(shadowProgram_->id);
+    setMatrix(shadow_.viewProj, viewProj);
+    setMatrix(shadow_.model, m.model);
+    setColor(shadow_.color, m.color);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(p.id);
   }
-  glFrontFace(GL_CW);
 }
 
 void GlRenderer::drawShadows() {
@@ -313,15 +440,17 @@ void GlRenderer::drawShadows() {
 
 void GlRenderer::drawParticles() {
   if (frame_.particles.empty()) return;
-  // Glowing sparks go last and add light; dust covers what is behind it.
-  std::stable_sort(frame_.particles.begin(), frame_.particles.end(),
+  // Glowing sparks go last and add light; dust covers what is behind it. A copy: the frame
+  // stays as it was gathered, to be compared with the next.
+  particles_ = frame_.particles;
+  std::stable_sort(particles_.begin(), particles_.end(),
                    [](const auto& a, const auto& b) { return !a.additive && b.additive; });
   particleData_.clear();
   const Vec3 forward = frame_.cameraForward;
-  size_t additiveFrom = frame_.particles.size();
-  for (size_t i = 0; i < frame_.particles.size(); ++i) {
-    const ParticleEffect::Sprite& sp = frame_.particles[i];
-    if (sp.additive && additiveFrom == frame_.particles.size()) additiveFrom = i;
+  size_t additiveFrom = particles_.size();
+  for (size_t i = 0; i < particles_.size(); ++i) {
+    const ParticleEffect::Sprite& sp = particles_[i];
+    if (sp.additive && additiveFrom == particles_.size()) additiveFrom = i;
     // A streak lies along the particle's motion as the camera sees it; a round one faces it.
     Vec3 along = frame_.cameraRight, across = frame_.cameraUp;
     float length = sp.size, width = sp.size;
@@ -349,7 +478,7 @@ void GlRenderer::drawParticles() {
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData_.size() * sizeof(float)), particleData_.data(),
                GL_STREAM_DRAW);
-  const GLsizei total = static_cast<GLsizei>(frame_.particles.size() * 6);
+  const GLsizei total = static_cast<GLsizei>(particles_.size() * 6);
   const GLsizei covering = static_cast<GLsizei>(additiveFrom * 6);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (covering > 0) glDrawArrays(GL_TRIANGLES, 0, covering);
@@ -377,11 +506,11 @@ void GlRenderer::drawOverlays(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-int GlRenderer::addOverlay(OverlayPainter painter, int order) {
+int GlRenderer::addOverlay(OverlayPainter painter, int order, OverlayRevision revision) {
   const int id = nextOverlayId_++;
   auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
                              [](int o, const Overlay& item) { return o < item.order; });
-  overlays_.insert(at, Overlay{id, order, std::move(painter)});
+  overlays_.insert(at, Overlay{id, order, std::move(painter), std::move(revision)});
   return id;
 }
 

@@ -2,6 +2,7 @@
 // shapes, blob shadows, particles), then the overlay painters (the UI canvas) in 2D on top.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 namespace qv {
 
 namespace gl {
+class MeshBuffer;
 class MeshLibrary;
 }
 
@@ -23,6 +25,9 @@ class MeshLibrary;
 /// no program and no vertex array are bound and texture unit 0 is active. A painter may change
 /// any state but the framebuffer binding, which it must leave at 0: screen capture reads it.
 using OverlayPainter = std::function<void(int width, int height)>;
+/// Tells whether a painter has something new: a number that changes whenever what it would
+/// paint does (the UI's draw-list revision).
+using OverlayRevision = std::function<std::uint64_t()>;
 
 class GlRenderer {
  public:
@@ -45,11 +50,18 @@ class GlRenderer {
   bool init(const Options& options, std::string& error);
   /// Draws a frame into framebuffer 0 at the given drawable size.
   void draw(const Engine& engine, int width, int height);
+  /// Draws a frame only when it would differ from the last one drawn: another 3D scene
+  /// (RenderFrame), another size, an overlay with a new revision or without one, or after
+  /// invalidate(). True when it drew.
+  bool drawIfChanged(const Engine& engine, int width, int height);
+  /// The next drawIfChanged draws, whatever changed (the window's pixels were lost).
+  void invalidate() { drawnValid_ = false; }
 
   /// Adds a painter called after the 3D pass, in ascending `order`, equal orders in the order
   /// added. Returns an id for removeOverlay. Painters may add or remove painters while painting;
-  /// changes take effect from the next frame.
-  int addOverlay(OverlayPainter painter, int order = 0);
+  /// changes take effect from the next frame. Without a revision the painter is taken to change
+  /// every frame.
+  int addOverlay(OverlayPainter painter, int order = 0, OverlayRevision revision = {});
   void removeOverlay(int id);
 
   /// The last frame's scene as drawn (tests, benchmarks).
@@ -63,10 +75,32 @@ class GlRenderer {
     int id;
     int order;
     OverlayPainter painter;
+    OverlayRevision revision;
+  };
+  /// One shape as the mesh program's instance attributes read it.
+  struct Instance {
+    float model[16];
+    float normal[9];  // columns
+    float color[4], top[4];
+    float flags[2];  // lit, hazed
+  };
+  /// Instances drawn with one call: one shape, one winding.
+  struct Run {
+    const gl::MeshBuffer* mesh;
+    bool mirrored, twoSided;
+    int first, count;
   };
   void resizeTargets(int width, int height);
+  void drawFrame(int width, int height);
+  /// The overlays and their revisions now; false when one of them has none.
+  bool overlayState(std::vector<std::uint64_t>& out) const;
   void drawScene();
-  void drawMeshes(const std::vector<RenderFrame::Mesh>& meshes, bool blended);
+  /// The opaque shapes as runs of instances, each shape's kind together (in the order of their
+  /// nearest member), and the see-through ones one by one in their order; uploads them all.
+  void prepareInstances();
+  Instance instanceOf(const RenderFrame::Mesh& m) const;
+  void drawRun(const Run& run);
+  void drawTransparent();
   void drawShadows();
   void drawParticles();
   void drawOverlays(int width, int height);
@@ -77,11 +111,14 @@ class GlRenderer {
   bool smoothing_ = false;
   bool ready_ = false;
   RenderFrame frame_;
+  RenderFrame next_;                        // drawIfChanged's candidate, kept to spare allocations
+  bool drawnValid_ = false;                 // frame_, drawnSize_ and drawnOverlays_ are on screen
+  int drawnWidth_ = 0, drawnHeight_ = 0;
+  std::vector<std::uint64_t> drawnOverlays_, nextOverlays_;
   std::unique_ptr<gl::MeshLibrary> meshes_;
   std::unique_ptr<Program> meshProgram_, shadowProgram_, particleProgram_, postProgram_;
   struct MeshUniforms {
-    int model, normal, color, top, lit, viewProj, lightDir, lightColor, skyAmbient, groundAmbient, eye, haze,
-        hazeRange;
+    int viewProj, lightDir, lightColor, skyAmbient, groundAmbient, eye, haze, hazeRange;
   } mesh_{};
   struct ShadowUniforms {
     int model, viewProj, color;
@@ -93,6 +130,11 @@ class GlRenderer {
   unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;  // the 3D view that smoothing reads
   int targetWidth_ = 0, targetHeight_ = 0;
   std::vector<float> particleData_;
+  std::vector<ParticleEffect::Sprite> particles_;  // this frame's, in drawing order
+  unsigned instanceVbo_ = 0;
+  std::vector<Instance> instances_;
+  std::vector<Run> opaqueRuns_, transparentRuns_;  // transparentRuns_ has a run per mesh, blobs too
+  std::vector<std::vector<int>> groups_;            // scratch of prepareInstances
   void* inFlight_ = nullptr;  // the fence of the previous frame
   std::vector<Overlay> overlays_;
   int nextOverlayId_ = 1;

@@ -3,51 +3,63 @@
 
 namespace qv::gl_shaders {
 
+// Every shape is shaded flat (one normal per triangle), so the light is the same all over a
+// triangle and is worked out once per corner: only the haze, which grows with the distance,
+// is left to each pixel. On a software rasteriser the pixels are what costs. Shapes come in
+// instances (their matrices and colours as attributes), so that one draw call draws many.
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iTop;
+layout(location = 11) in vec2 iFlags;  // lit, hazed
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec4 vColor;
 out vec3 vWorld;
-out float vT;
+flat out float vHazed;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vT = clamp(aPos.y + 0.5, 0.0, 1.0);
+  vec4 base = mix(iColor, iTop, clamp(aPos.y + 0.5, 0.0, 1.0));
+  vec3 color = base.rgb;
+  if (iFlags.x > 0.5) {
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    color = base.rgb * (ambient + diffuse * uLightColor);
+  }
+  vColor = vec4(color, base.a);
+  vHazed = iFlags.y;
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+in vec4 vColor;
 in vec3 vWorld;
-in float vT;
-uniform vec4 uColor;
-uniform vec4 uTop;
-uniform int uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
+flat in float vHazed;  // 0 for unlit shapes and for those wholly nearer than the haze begins
 uniform vec3 uEye;
 uniform vec3 uHaze;
 uniform vec3 uHazeRange;
 out vec4 fragColor;
 void main() {
-  vec4 base = mix(uColor, uTop, vT);
-  vec3 color = base.rgb;
-  if (uLit != 0) {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    color = base.rgb * (ambient + diffuse * uLightColor);
+  vec3 color = vColor.rgb;
+  if (vHazed > 0.5) {
     float haze = smoothstep(uHazeRange.x, uHazeRange.y, distance(vWorld, uEye)) * uHazeRange.z;
     color = mix(color, uHaze, haze);
   }
-  fragColor = vec4(color, base.a);
+  fragColor = vec4(color, vColor.a);
 }
 )";
 

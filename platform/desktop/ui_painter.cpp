@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qv {
@@ -36,6 +38,67 @@ void main() {
 )";
 
 constexpr std::int64_t kTextLifetimeFrames = 300;
+
+/// The eight directions an outline is laid around a line of text, `width` pixels out.
+std::array<Vec2, 8> outlineOffsets(float width) {
+  const float w = width, d = width * 0.7071f;
+  return {Vec2{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+}
+
+/// An outlined line in one picture, as eight copies of the glyphs in the outline's colour
+/// shifted around them and the glyphs on top would paint it with alpha blending: each copy
+/// covers its own rectangle and is sampled there as the blender's linear filter samples a
+/// clamped texture. One quad then draws what nine did (pixels are what a software rasteriser
+/// pays for). `glyphs` is white with the coverage in alpha; the result has straight alpha.
+RgbaImage outlinedText(const RgbaImage& glyphs, float width, Color text, Color outline, int& pad) {
+  pad = static_cast<int>(std::ceil(width)) + 1;
+  const int gw = glyphs.width, gh = glyphs.height;
+  RgbaImage out;
+  out.width = gw + 2 * pad;
+  out.height = gh + 2 * pad;
+  out.pixels.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+  auto alpha = [&](int x, int y) {
+    x = std::clamp(x, 0, gw - 1);
+    y = std::clamp(y, 0, gh - 1);
+    return glyphs.at(x, y)[3] / 255.0f;
+  };
+  // Linear filtering at a point of the glyphs' texel space (texel centres at i + 0.5).
+  auto sample = [&](float u, float v) {
+    const float fx = u - 0.5f, fy = v - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    const float top = alpha(x0, y0) * (1 - tx) + alpha(x0 + 1, y0) * tx;
+    const float bottom = alpha(x0, y0 + 1) * (1 - tx) + alpha(x0 + 1, y0 + 1) * tx;
+    return top * (1 - ty) + bottom * ty;
+  };
+  const auto offsets = outlineOffsets(width);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      // The pixel's centre relative to the glyphs' top left corner. The directions are
+      // symmetric, so rows running down instead of up change nothing.
+      const float px = static_cast<float>(x - pad) + 0.5f, py = static_cast<float>(y - pad) + 0.5f;
+      float clear = 1;  // what the outline's copies leave of the background
+      for (Vec2 o : offsets) {
+        const float u = px - o.x, v = py - o.y;
+        if (u < 0 || v < 0 || u >= static_cast<float>(gw) || v >= static_cast<float>(gh)) continue;
+        clear *= 1 - outline.a * sample(u, v);
+      }
+      const float outlineA = 1 - clear;
+      const bool inside = px >= 0 && py >= 0 && px < static_cast<float>(gw) && py < static_cast<float>(gh);
+      const float textA = inside ? text.a * alpha(x - pad, y - pad) : 0;
+      const float a = textA + outlineA * (1 - textA);
+      if (a <= 0) continue;
+      std::uint8_t* o = &out.pixels[(static_cast<size_t>(y) * out.width + x) * 4];
+      const float rgb[3] = {(text.r * textA + outline.r * outlineA * (1 - textA)) / a,
+                            (text.g * textA + outline.g * outlineA * (1 - textA)) / a,
+                            (text.b * textA + outline.b * outlineA * (1 - textA)) / a};
+      for (int k = 0; k < 3; ++k) o[k] = static_cast<std::uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+      o[3] = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+    }
+  return out;
+}
+
+bool outlined(const UiDrawItem& item) { return item.outlineWidth > 0 && item.outlineColor.a > 0; }
 
 /// Restores the GL state that painting changes.
 struct SavedState {
@@ -128,15 +191,19 @@ UiPainter::~UiPainter() {
 }
 
 const UiPainter::TextLine* UiPainter::textLine(const UiDrawItem& item) {
-  TextKey key{item.text, item.pixelSize, item.bold};
+  const bool withOutline = outlined(item);
+  const Color c = item.color, o = item.outlineColor;
+  TextKey key{item.text, item.pixelSize, item.bold, withOutline ? item.outlineWidth : 0.0f,
+              withOutline ? std::array<float, 8>{c.r, c.g, c.b, c.a, o.r, o.g, o.b, o.a} : std::array<float, 8>{}};
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     RgbaImage pixels;
     TextLine line;
     if (text_.render(item.text, item.pixelSize, item.bold, pixels)) {
-      line.texture = uploadTexture(pixels, false);
       line.width = pixels.width;
       line.height = pixels.height;
+      if (withOutline) pixels = outlinedText(pixels, item.outlineWidth, c, o, line.pad);
+      line.texture = uploadTexture(pixels, false);
     }
     it = texts_.emplace(std::move(key), line).first;
   }
@@ -180,6 +247,8 @@ void UiPainter::paint(const UiDrawList& list, int drawableW, int drawableH) {
   const float sy = list.screenSize.y > 0 ? static_cast<float>(drawableH) / list.screenSize.y : 1;
   for (const UiDrawItem& item : list.items) {
     if (item.kind == UiDrawItem::Kind::Quad) {
+      // A sprite still being made leaves its place empty rather than flash a plain box.
+      if (item.sprite && item.sprite->pixelsPending) continue;
       const std::uint32_t tex = item.sprite && item.sprite->texture ? item.sprite->texture : white_;
       addQuad(tex, item.rect, item.uv, item.color, item, sx, sy);
       continue;
@@ -190,12 +259,12 @@ void UiPainter::paint(const UiDrawList& list, int drawableW, int drawableH) {
     const float left = std::round(item.rect.x), top = std::round(item.rect.yMax());
     const Rect box{left, top - static_cast<float>(line->height), static_cast<float>(line->width),
                    static_cast<float>(line->height)};
-    if (item.outlineWidth > 0 && item.outlineColor.a > 0) {
-      const float w = item.outlineWidth, d = item.outlineWidth * 0.7071f;
-      const Vec2 offsets[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
-      for (Vec2 o : offsets)
-        addQuad(line->texture, {box.x + o.x, box.y + o.y, box.width, box.height}, {0, 0, 1, 1}, item.outlineColor, item,
-                sx, sy);
+    if (outlined(item)) {
+      // Its colours are in its texture.
+      const float pad = static_cast<float>(line->pad);
+      addQuad(line->texture, {box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad}, {0, 0, 1, 1},
+              Color{1, 1, 1, 1}, item, sx, sy);
+      continue;
     }
     addQuad(line->texture, box, {0, 0, 1, 1}, item.color, item, sx, sy);
   }

@@ -3,6 +3,7 @@
 // textures (SpriteTextures).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,10 +47,13 @@ class UiPainter {
   };
   struct TextLine {
     std::uint32_t texture = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // of the glyphs
+    int pad = 0;                // the outline's margin around them in the texture
     std::int64_t lastUsed = 0;
   };
-  using TextKey = std::tuple<std::string, int, bool>;
+  /// Text, size, bold; for an outlined line also the outline's width and both colours, which
+  /// its texture holds (a plain line is white, tinted when drawn).
+  using TextKey = std::tuple<std::string, int, bool, float, std::array<float, 8>>;
 
   const TextLine* textLine(const UiDrawItem& item);
   void addQuad(std::uint32_t texture, const Rect& r, const Rect& uv, Color c, const UiDrawItem& item, float sx,

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -51,6 +53,7 @@ DesktopWindow::Options DesktopWindow::optionsFrom(const Settings& settings) {
   Options o;
   o.vsync = switchOn(settings, "render.vsync", true);
   o.overlays = switchOn(settings, "render.overlays", true);
+  o.redrawOnChange = switchOn(settings, "render.redraw_on_change", true);
   if (settings.get("render.fxaa", "auto") != "auto")
     o.smoothing = switchOn(settings, "render.fxaa", true) ? GlRenderer::Smoothing::On : GlRenderer::Smoothing::Off;
   o.samples = static_cast<int>(settings.getNumber("render.msaa", 0));
@@ -92,7 +95,11 @@ bool DesktopWindow::open(const std::string& title, const Options& options, std::
   // window keeps the target rate itself.
   const bool swapWaits = options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
   if (!options.vsync) SDL_GL_SetSwapInterval(0);
-  pacer_.setMaxFps(swapWaits ? 0 : options.maxFps);
+  // Frames that are not drawn wait for the frame's time whatever the swap does (nothing else
+  // would hold the loop back), at the target rate or, with no cap, at 60 a second.
+  paceDrawn_ = !swapWaits && options.maxFps > 0;
+  pacer_.setMaxFps(options.maxFps > 0 ? options.maxFps : 60);
+  redrawOnChange_ = options.redrawOnChange;
   keepGraphicsDriverLoaded();
   renderer_ = std::make_unique<GlRenderer>();
   if (!renderer_->init({options.samples, options.smoothing, options.overlays}, error)) {
@@ -139,11 +146,40 @@ void DesktopWindow::removeEventListener(int id) {
   std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
+void DesktopWindow::waitForFrame(bool drawn) {
+  if (drawn && !paceDrawn_) return;
+  const FramePacer::Clock::duration wait = pacer_.wait(FramePacer::Clock::now());
+  if (wait.count() <= 0) return;
+  if (drawn) {
+    std::this_thread::sleep_for(wait);
+    return;
+  }
+  // Nothing to show: sleep, but wake for input at once. The frame after an event comes early;
+  // the schedule stays where it was, so the rate does not drift.
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait + std::chrono::microseconds(500)).count();
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
 void DesktopWindow::present() {
-  if (!framePending_ || !window_) return;
+  if (!window_) return;
+  if (!framePending_) {
+    if (frameSkipped_) waitForFrame(false);
+    frameSkipped_ = false;
+    return;
+  }
   framePending_ = false;
-  pacer_.pace();
+  waitForFrame(true);
   SDL_GL_SwapWindow(window_);
+}
+
+void DesktopWindow::captureSize(void* self, int& width, int& height) {
+  auto* window = static_cast<DesktopWindow*>(self);
+  window->drawableSize(width, height);
+  if (window->framePending_ || !window->renderer_ || !window->engine_) return;
+  window->renderer_->draw(*window->engine_, width, height);
+  window->framePending_ = true;
+  window->frameSkipped_ = false;
+  ++window->framesDrawn_;
 }
 
 void DesktopWindow::beginFrame(Engine& engine) {
@@ -173,6 +209,10 @@ void DesktopWindow::beginFrame(Engine& engine) {
           width_ = ev.window.data1;
           height_ = ev.window.data2;
         }
+        // The window's pixels may be gone (uncovered, shown again): the next frame is drawn.
+        if (renderer_ && (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                          ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+          renderer_->invalidate();
         break;
       default:
         break;
@@ -191,10 +231,17 @@ void DesktopWindow::beginFrame(Engine& engine) {
 
 void DesktopWindow::render(Engine& engine) {
   if (!renderer_) return;
+  engine_ = &engine;
   int w = 0, h = 0;
   drawableSize(w, h);
-  renderer_->draw(engine, w, h);
+  if (redrawOnChange_ && !renderer_->drawIfChanged(engine, w, h)) {
+    frameSkipped_ = true;
+    ++framesSkipped_;
+    return;
+  }
+  if (!redrawOnChange_) renderer_->draw(engine, w, h);
   framePending_ = true;
+  ++framesDrawn_;
 }
 
 }  // namespace qv

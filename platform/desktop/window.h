@@ -2,6 +2,7 @@
 // presentation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,9 +29,13 @@ class DesktopWindow : public EngineSystem {
     GlRenderer::Smoothing smoothing = GlRenderer::Smoothing::Auto;  // edge smoothing after the 3D view
     bool overlays = true;  // the painters after the 3D view (off: the 3D view alone)
     double maxFps = 60;    // kept by the window itself when the swap does not wait; 0: no cap
+    /// A frame whose picture would not change is not drawn, and the loop sleeps until the next
+    /// frame's time or an event instead (off: every frame is drawn).
+    bool redrawOnChange = true;
   };
   /// From the settings "render.vsync", "render.msaa", "render.fxaa" (also "auto"),
-  /// "render.overlays" ("0", "off", "false" or "no" turn a switch off) and "render.max_fps".
+  /// "render.overlays", "render.redraw_on_change" ("0", "off", "false" or "no" turn a switch
+  /// off) and "render.max_fps".
   static Options optionsFrom(const Settings& settings);
 
   DesktopWindow() = default;
@@ -44,14 +49,19 @@ class DesktopWindow : public EngineSystem {
   /// True when a display can be expected: a driver is chosen, or X11 or Wayland is there.
   static bool displayAvailable();
 
-  /// Step 1: shows the previous frame, then handles the window's events and passes every event
-  /// on to the listeners.
+  /// Step 1: shows the previous frame (or, when it was not drawn, waits for the next frame's
+  /// time or an event, whichever comes first), then handles the window's events and passes
+  /// every event on to the listeners.
   void beginFrame(Engine& engine) override;
-  /// Step 7: draws the frame. It is shown at the start of the next frame, so that routines
-  /// waiting for the end of the frame can still read it.
+  /// Step 7: draws the frame, unless nothing in it changed (redrawOnChange). It is shown at the
+  /// start of the next frame, so that routines waiting for the end of the frame can still read
+  /// it; a screen capture of a frame that was not drawn draws it first.
   void render(Engine& engine) override;
   /// Shows the drawn frame now, if one waits.
   void present();
+  /// Frames drawn and frames left out as unchanged since the window opened.
+  std::int64_t framesDrawn() const { return framesDrawn_; }
+  std::int64_t framesSkipped() const { return framesSkipped_; }
 
   /// Every SDL event, after the window has handled its own (quit, resize, fullscreen keys).
   int addEventListener(std::function<void(Engine&, const SDL_Event&)> listener);
@@ -73,19 +83,28 @@ class DesktopWindow : public EngineSystem {
     std::function<void(Engine&, const SDL_Event&)> fn;
   };
   void close();
+  /// Before the swap: waits for the frame's time (the swap does not wait) or, for a frame that
+  /// was not drawn, for the frame's time or an event.
+  void waitForFrame(bool drawn);
+  /// The screen reader's size query: a capture reads the back buffer, so the frame must be in it.
+  static void captureSize(void* self, int& width, int& height);
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
   bool videoStarted_ = false;
   std::unique_ptr<GlRenderer> renderer_;
-  GlScreenReader reader_{[](void* self, int& w, int& h) { static_cast<DesktopWindow*>(self)->drawableSize(w, h); },
-                         this};
+  GlScreenReader reader_{&DesktopWindow::captureSize, this};
   std::vector<Listener> listeners_;
   int nextListener_ = 1;
   int width_ = 1280, height_ = 720;
   bool fullscreen_ = false;
   bool framePending_ = false;
-  FramePacer pacer_;
+  bool frameSkipped_ = false;  // the last render step drew nothing
+  bool redrawOnChange_ = true;
+  bool paceDrawn_ = false;     // drawn frames keep the rate (the swap does not wait)
+  Engine* engine_ = nullptr;   // the engine of the last render step, for a capture's draw
+  std::int64_t framesDrawn_ = 0, framesSkipped_ = 0;
+  FramePacer pacer_;           // the frame rate: of drawn frames when paceDrawn_, of idle ones always
 };
 
 }  // namespace qv

@@ -90,13 +90,23 @@ inline Body* bodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(
 namespace qv {
 
 struct PhysicsWorld::Impl {
+  /// Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, made
+  /// and written through up front (about 4 MB resident). An arena has two fighters and a few
+  /// props; past its pool Bullet takes memory from the heap, so a small pool limits nothing.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+
   // Bodies go after the Bullet world is gone: its destructor still looks at their objects.
   std::vector<std::unique_ptr<detail::Body>> bodies;
   /// Bullet's world with its parts. It is made again when a scene has gone and left no body
   /// behind, so that every scene steps the same way whatever ran before it (the broadphase's
   /// pair cache orders contacts by the ids it has handed out).
   struct Simulation {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -420,6 +420,19 @@ void registerEffectTemplates(Engine& engine) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
+namespace {
+
+/// A shape whose bounding sphere is wider than a fighter's reach: floors, walls, ground, sky.
+bool isLarge(const RenderFrame::Mesh& m) {
+  constexpr float kLargeRadius = 8;
+  const float diagonal2 = Vec3{m.model(0, 0), m.model(1, 0), m.model(2, 0)}.sqrLength() +
+                          Vec3{m.model(0, 1), m.model(1, 1), m.model(2, 1)}.sqrLength() +
+                          Vec3{m.model(0, 2), m.model(1, 2), m.model(2, 2)}.sqrLength();
+  return diagonal2 > 4 * kLargeRadius * kLargeRadius;
+}
+
+}  // namespace
+
 void buildRenderFrame(const Engine& engine, RenderFrame& frame) {
   frame.opaque.clear();
   frame.transparent.clear();
@@ -455,6 +468,16 @@ void buildRenderFrame(const Engine& engine, RenderFrame& frame) {
   };
   std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
                    [&](const auto& a, const auto& b) { return distance2(a) > distance2(b); });
+  // Solid shapes are drawn so that the depth test turns away the pixels of what lies behind
+  // before they are shaded (a software rasteriser spends its time on pixels): the small ones
+  // near to far first (fighters, boards, posts), then the large ones near to far (the floor's bed
+  // under the boards, the ground, the hills, the sky), which are mostly covered by the small.
+  // The order changes what is drawn only where two shapes lie in one plane.
+  std::stable_sort(frame.opaque.begin(), frame.opaque.end(), [&](const RenderFrame::Mesh& a, const RenderFrame::Mesh& b) {
+    const bool largeA = isLarge(a), largeB = isLarge(b);
+    if (largeA != largeB) return largeB;
+    return distance2(a) < distance2(b);
+  });
   for (ParticleEffect* e : reg->effects)
     if (e->isActiveAndEnabled()) e->collect(frame.particles);
 }

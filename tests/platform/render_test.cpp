@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -524,6 +525,85 @@ TEST(ScreenshotOption, NeedsAFileAWindowAndAFrame) {
     }
   }
   EXPECT_NE(std::string(app::usageText()).find("--screenshot FILE"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame as the sign of a changed picture: a window leaves out frames equal to the last drawn
+
+TEST_F(RenderTest, AStillSceneGivesEqualFramesAndEveryVisibleChangeGivesAnotherFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& parent, MeshRenderer& child, Camera& camera)> change;
+  };
+  const Case cases[] = {
+      {"the parent moves", [](GameObject& p, MeshRenderer&, Camera&) { p.transform().localPosition.x += 0.01f; }},
+      {"the parent turns",
+       [](GameObject& p, MeshRenderer&, Camera&) { p.transform().localRotation = Quat::axisAngle(Vec3::up(), 1); }},
+      {"the child grows", [](GameObject&, MeshRenderer& c, Camera&) { c.transform().localScale.y = 1.01f; }},
+      {"the child rises (its shadow shrinks)",
+       [](GameObject&, MeshRenderer& c, Camera&) { c.transform().localPosition.y += 0.2f; }},
+      {"a colour", [](GameObject&, MeshRenderer& c, Camera&) { c.color = Color::hex(0x808081); }},
+      {"a top colour", [](GameObject&, MeshRenderer& c, Camera&) { c.topColor = Color::hex(0xffffff); }},
+      {"the shape", [](GameObject&, MeshRenderer& c, Camera&) { c.shape = MeshShape::Sphere; }},
+      {"the light", [](GameObject&, MeshRenderer& c, Camera&) { c.lit = false; }},
+      {"a renderer is switched off", [](GameObject&, MeshRenderer& c, Camera&) { c.setEnabled(false); }},
+      {"an object is hidden", [](GameObject& p, MeshRenderer&, Camera&) { p.setActive(false); }},
+      {"the camera moves", [](GameObject&, MeshRenderer&, Camera& cam) { cam.transform().localPosition.z -= 0.01f; }},
+      {"the camera zooms", [](GameObject&, MeshRenderer&, Camera& cam) { cam.fieldOfView = 50; }},
+      {"the background", [](GameObject&, MeshRenderer&, Camera& cam) { cam.background = Color::hex(0x000000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetAllSingletons();
+    Engine e;
+    GameObject& camObject = e.createObject("Camera");
+    camObject.transform().localPosition = {0, 1, -6};
+    Camera& cam = camObject.addComponent<Camera>();
+    GameObject& parent = e.createObject("Parent");
+    parent.addComponent<MeshRenderer>(MeshShape::Box, Vec3::one(), Color::hex(0x808080));
+    GameObject& childObject = e.createObject("Child", &parent.transform());
+    childObject.transform().localPosition = {1, 0.5f, 0};
+    MeshRenderer& child = childObject.addComponent<MeshRenderer>(MeshShape::Box, Vec3::one(), Color::hex(0x808080));
+    child.blobShadow = 0.4f;
+    for (int i = 0; i < 2; ++i) e.tick();
+
+    RenderFrame drawn, next;
+    buildRenderFrame(e, drawn);
+    for (int i = 0; i < 30; ++i) e.tick();
+    buildRenderFrame(e, next);
+    EXPECT_TRUE(next == drawn) << "nothing changed in half a second";
+
+    c.change(parent, child, cam);
+    buildRenderFrame(e, next);
+    EXPECT_FALSE(next == drawn);
+  }
+}
+
+TEST_F(RenderTest, AnimatedFightersChangeEveryFrameAndAFrozenTimeScaleStopsThem) {
+  content::registerAll(engine);
+  engine.loadScene("Showcase");
+  frames(30);
+  RenderFrame before, after;
+  int changed = 0;
+  for (int i = 0; i < 10; ++i) {
+    buildRenderFrame(engine, before);
+    frames(1);
+    buildRenderFrame(engine, after);
+    changed += after == before ? 0 : 1;
+  }
+  EXPECT_EQ(changed, 10) << "animators, routines and particles move something every frame";
+
+  // As the pause of a battle does: game time stops, and with it everything on screen.
+  engine.time().setTimeScale(0);
+  frames(1);
+  buildRenderFrame(engine, before);
+  frames(60);
+  buildRenderFrame(engine, after);
+  EXPECT_TRUE(after == before);
+  engine.time().setTimeScale(1);
+  frames(1);
+  buildRenderFrame(engine, after);
+  EXPECT_FALSE(after == before);
 }
 
 // ---------------------------------------------------------------------------------------------

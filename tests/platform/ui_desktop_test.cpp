@@ -305,5 +305,81 @@ TEST_F(UiPainterTest, PaintsQuadsSpritesTextAndClipsWithYUp) {
   glDeleteTextures(1, &tex);
 }
 
+TEST_F(UiPainterTest, AnOutlinedLineShowsItsOutlineAroundTheGlyphsAndFadesWithItsColours) {
+  TtfText text;
+  UiPainter painter(text);
+  std::string error;
+  ASSERT_TRUE(painter.init(error)) << error;
+  // A bar "I": red strokes with a 3-pixel blue outline, on black.
+  UiDrawItem label;
+  label.kind = UiDrawItem::Kind::Text;
+  label.text = "I";
+  label.pixelSize = 40;
+  label.bold = true;
+  label.color = Color(1, 0, 0);
+  label.outlineColor = Color(0, 0, 1);
+  label.outlineWidth = 3;
+  label.rect = {40, 10, text.width("I", 40, true), text.lineHeight(40, true)};
+  UiDrawList list;
+  list.screenSize = {kW, kH};
+  list.items.push_back(label);
+  auto paint = [&] {
+    glViewport(0, 0, kW, kH);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    painter.paint(list, kW, kH);
+  };
+  paint();
+  // Across the middle of the line: black, then outline, then the stroke, then outline, black.
+  int firstBlue = -1, firstRed = -1, lastRed = -1, lastBlue = -1;
+  const int y = 10 + static_cast<int>(text.lineHeight(40, true) / 2);
+  for (int x = 0; x < kW; ++x) {
+    const std::uint32_t p = pixel(x, y);
+    if (p == 0x0000ffu) {
+      if (firstBlue < 0) firstBlue = x;
+      lastBlue = x;
+    }
+    if (p == 0xff0000u) {
+      if (firstRed < 0) firstRed = x;
+      lastRed = x;
+    }
+  }
+  ASSERT_GE(firstRed, 0) << "the stroke";
+  EXPECT_GE(firstBlue, 0);
+  EXPECT_LT(firstBlue, firstRed);
+  EXPECT_GT(lastBlue, lastRed);
+  EXPECT_EQ(pixel(2, y), 0x000000u);
+  // Half faded, the stroke is half red over black.
+  list.items[0].color.a = 0.5f;
+  list.items[0].outlineColor.a = 0.5f;
+  paint();
+  const std::uint32_t half = pixel((firstRed + lastRed) / 2, y);
+  EXPECT_NEAR(static_cast<int>(half >> 16), 128, 6);
+  EXPECT_EQ(painter.cachedTextLines(), 2u) << "a line of other colours is a line of its own";
+}
+
+TEST_F(UiPainterTest, ASpriteStillBeingMadeLeavesItsPlaceEmpty) {
+  TtfText text;
+  UiPainter painter(text);
+  std::string error;
+  ASSERT_TRUE(painter.init(error)) << error;
+  auto pending = std::make_shared<Sprite>();
+  pending->pixelsPending = true;
+  auto failed = std::make_shared<Sprite>();  // no pixels for good: a plain box of its colour
+  UiDrawList list;
+  list.screenSize = {kW, kH};
+  UiDrawItem a = quad({0, 0, 32, 32}, Color(1, 0, 0));
+  a.sprite = pending;
+  UiDrawItem b = quad({64, 0, 32, 32}, Color(0, 1, 0));
+  b.sprite = failed;
+  list.items = {a, b};
+  glViewport(0, 0, kW, kH);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  painter.paint(list, kW, kH);
+  EXPECT_EQ(pixel(16, 16), 0x000000u);
+  EXPECT_EQ(pixel(80, 16), 0x00ff00u);
+}
+
 }  // namespace
 }  // namespace qv::test
