@@ -89,6 +89,8 @@ ReplayPlayer::ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, c
   const bool pinned = ads && header_.adServices;
   if (pinned) {
     restoreAdServices(engine_, *header_.adServices, *ads);
+    // Putting the ads back asked for loads, which may have drawn from the game's generator.
+    Random::global().setSeed(header_.seed);
     adAnswers_ = std::make_unique<ReplayAdAnswers>(engine_, *ads, script.events());
   }
   // The stand-in's answers come from their own lines (or, unpinned, from the stand-in), and a

@@ -167,8 +167,11 @@ int runGame(const Options& options) {
     headlessAds = std::make_unique<HeadlessAds>(
         engine, pinnedAds ? HeadlessAds::FillMode::Manual : HeadlessAds::fillModeFrom(settings),
         HeadlessAds::fillRateFrom(settings));
-  else
-    desktopAds = std::make_unique<DesktopAds>(engine, DesktopAds::optionsFrom(settings));
+  else {
+    DesktopAds::Options desktopOptions = DesktopAds::optionsFrom(settings);
+    desktopOptions.answersFromReplay = pinnedAds;
+    desktopAds = std::make_unique<DesktopAds>(engine, desktopOptions);
+  }
 
   // The game state reaches the engine for its scene loads; the store is installed by now.
   Wux::GameStateManager::setEngine(&engine);
@@ -220,8 +223,7 @@ int runGame(const Options& options) {
   // The replay takes over the input kinds of the script and joins the frame before the window.
   std::unique_ptr<ReplayPlayer> player;
   AdNetwork* adNetwork = headlessAds ? &headlessAds->network() : &desktopAds->network();
-  // The desktop's stand-in answers by itself, on its own thread: its ads are not put back.
-  if (replaying) player = std::make_unique<ReplayPlayer>(engine, ui, script, replay, headlessAds ? adNetwork : nullptr);
+  if (replaying) player = std::make_unique<ReplayPlayer>(engine, ui, script, replay, adNetwork);
   if (options.headless) {
     addSpriteFiles(engine.resources(), contentDir() + "/sprites");
     installRecordingAlert();

@@ -213,7 +213,10 @@ void AdNetwork::loadAd(std::uint64_t id) {
   }
   slot.state = AdState::Loading;
   const std::uint64_t generation = ++slot.generation;
-  if (!options_.autoAnswer) return;
+  if (!options_.autoAnswer) {
+    if (options_.drawsOnLoad && !AdSampleUnits::isSample(slot.unitId)) fillsAtRate(options_.fillRate);
+    return;
+  }
   // Drawn here, on the thread that asks, not when the answer is due on the network's thread.
   const bool fill = AdSampleUnits::isSample(slot.unitId) || fillsAtRate(options_.fillRate);
   queueLocked(
@@ -483,7 +486,11 @@ void AdNetwork::flush() {
   if (std::this_thread::get_id() == thread_.get_id()) return;
   std::unique_lock lock(mutex_);
   const SteadyTime horizon = std::chrono::steady_clock::now();
+  ++flushing_;
+  flushHorizon_ = std::max(flushHorizon_, horizon);
+  wake_.notify_all();
   wake_.wait(lock, [&] { return stopping_ || (!busy_ && !dueLocked(horizon)); });
+  --flushing_;
 }
 
 void AdNetwork::run() {
@@ -495,6 +502,10 @@ void AdNetwork::run() {
       continue;
     }
     auto first = queue_.begin();
+    if (options_.heldDelivery && (flushing_ == 0 || (!first->second.immediate && first->first.first > flushHorizon_))) {
+      wake_.wait(lock);
+      continue;
+    }
     if (!first->second.immediate && first->first.first > std::chrono::steady_clock::now()) {
       wake_.wait_until(lock, first->first.first);
       continue;

@@ -32,6 +32,12 @@ class AdNetwork final : public AdClient {
     double fillRate = 1;
     /// Keep a journal of what happened (takeJournal), for the trace.
     bool journal = false;
+    /// The thread delivers only while the backend waits in flush(): answers that came due and
+    /// reports land at a point of the main thread's frame, not at any moment.
+    bool heldDelivery = false;
+    /// Without autoAnswer, still draw the fill chance when a load is asked for, as autoAnswer
+    /// does (a replay answers from its file and keeps the game's generator in step).
+    bool drawsOnLoad = false;
   };
 
   /// One ad object as the network sees it.
@@ -194,6 +200,8 @@ class AdNetwork final : public AdClient {
   std::map<std::pair<SteadyTime, std::uint64_t>, Queued> queue_;
   std::uint64_t nextSeq_ = 0;
   bool busy_ = false;  // the thread is delivering one
+  int flushing_ = 0;   // callers waiting in flush()
+  SteadyTime flushHorizon_{};
   bool stopping_ = false;
   std::thread thread_;
 };
