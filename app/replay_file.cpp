@@ -47,7 +47,7 @@ bool readHeader(const Json& j, ReplayHeader& h, std::string& why) {
     return false;
   }
   if (!need(field(j, "version", version), "version")) return false;
-  if (version != ReplayHeader::kVersion) {
+  if (version < ReplayHeader::kOldestVersion || version > ReplayHeader::kVersion) {
     why = "version " + std::to_string(version) + " is not one this program plays (" +
           std::to_string(ReplayHeader::kVersion) + ")";
     return false;
@@ -103,6 +103,27 @@ bool readHeader(const Json& j, ReplayHeader& h, std::string& why) {
     else
       return need(false, "store");
   }
+  if (version >= 2) {
+    if (!need(field(j, "roster", h.roster), "roster")) return false;
+    if (!need(field(j, "battle_won_reward", h.battleWonReward), "battle_won_reward")) return false;
+    auto ads = j.find("ad_services");
+    if (!need(ads != j.end() && ads->is_object(), "ad_services")) return false;
+    ReplayAdServices a;
+    auto list = ads->find("ads");
+    if (!need(field(*ads, "started", a.started) && field(*ads, "mode", a.mode) && field(*ads, "next_id", a.nextId) &&
+                  list != ads->end() && list->is_array(),
+              "ad_services"))
+      return false;
+    for (const Json& item : *list) {
+      ReplayAdServices::Slot slot;
+      if (!need(item.is_object() && field(item, "role", slot.role) && field(item, "id", slot.id) &&
+                    field(item, "state", slot.state) && field(item, "visible", slot.visible),
+                "ad_services"))
+        return false;
+      a.ads.push_back(std::move(slot));
+    }
+    h.adServices = std::move(a);
+  }
   return true;
 }
 
@@ -112,7 +133,7 @@ std::string headerLine(const ReplayHeader& h) {
   Json j;
   j["frame"] = h.firstFrame;
   j["kind"] = "replay";
-  j["version"] = ReplayHeader::kVersion;
+  j["version"] = h.adServices ? ReplayHeader::kVersion : ReplayHeader::kOldestVersion;
   j["scene"] = h.scene;
   j["seed"] = h.seed;
   j["step"] = h.step;
@@ -135,6 +156,15 @@ std::string headerLine(const ReplayHeader& h) {
   j["utc_offset"] = h.utcOffsetSeconds;
   j["screen"] = {h.screenWidth, h.screenHeight};
   j["ads"] = h.ads;
+  if (h.adServices) {
+    const ReplayAdServices& a = *h.adServices;
+    Json ads = Json::array();
+    for (const auto& slot : a.ads)
+      ads.push_back({{"role", slot.role}, {"id", slot.id}, {"state", slot.state}, {"visible", slot.visible}});
+    j["ad_services"] = {{"started", a.started}, {"mode", a.mode}, {"next_id", a.nextId}, {"ads", ads}};
+    j["roster"] = h.roster;
+    j["battle_won_reward"] = h.battleWonReward;
+  }
   return j.dump();
 }
 

@@ -13,7 +13,17 @@
 // "settings", the play settings; "fighter", "opponent", "training" and "battle" (round and
 // score); "defend_held", defence held as the recording began; "store", the saved values that change play; "clock", the device's UTC time in ticks
 // at the start with its "utc_offset"; "screen", the UI's size (pointer positions are fractions
-// of it); "ads", the ad stand-in ("headless" or "desktop").
+// of it); "ads", the ad stand-in ("headless" or "desktop"); "ad_services" (from version 2), the
+// state of the game's ads as the recording began: "started" (the ad client had started and made
+// its ads), the headless stand-in's "mode", the network's "next_id" and each of the game's ads
+// with its "role" (banner, rewarded, interstitial, static), "id", "state" and "visible";
+// "roster", whether the game had read its roster, and "battle_won_reward" (both from version 2).
+//
+// The stand-in's answers to loads are lines of their own, at the frame they came, applied where
+// the stand-in answers (before the script's events):
+//   {"frame": F, "kind": "ad", "action": "fill", "ad": 3, "stage": "services"}
+//   {"frame": F, "kind": "ad", "action": "fail", "ad": 3, "error": "No fill", "draws": 1, "stage": "services"}
+// "draws" counts the draws of the game's generator that the answer took.
 //
 // A "stage" says where in the first step of the frame the event came: "window" (the window's
 // events) or "game" (a finger of a game system, such as the bot); without one, the script's.
@@ -29,8 +39,24 @@
 
 namespace qv::app {
 
+/// The game's ads as a recording began.
+struct ReplayAdServices {
+  struct Slot {
+    std::string role;  // "banner", "rewarded", "interstitial" or "static"
+    std::uint64_t id = 0;
+    std::string state;  // adStateName()
+    bool visible = false;
+  };
+  bool started = false;
+  std::string mode;  // the headless stand-in's fill mode; empty for the desktop's
+  std::uint64_t nextId = 1;
+  std::vector<Slot> ads;
+};
+
 struct ReplayHeader {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
+  /// The oldest version still played (without "ad_services": fresh ad stand-ins).
+  static constexpr int kOldestVersion = 1;
 
   std::int64_t firstFrame = 1;
   std::string scene;
@@ -48,6 +74,10 @@ struct ReplayHeader {
   std::int64_t utcOffsetSeconds = 0;
   int screenWidth = 1280, screenHeight = 720;
   std::string ads = "headless";
+  std::optional<ReplayAdServices> adServices;  // none in a version 1 file
+  // Version 2: what the main screen leaves with the game's state.
+  bool roster = false;      // the roster was read (the unlock of the next opponent needs it)
+  int battleWonReward = 0;  // coins for a won battle
 };
 
 /// A replay file read and checked.

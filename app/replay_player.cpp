@@ -3,7 +3,11 @@
 #include "game/battle/battle_manager.h"
 #include "game/battle/global_player_data.h"
 #include "game/combat/units/input_manager.h"
+#include "content/templates/content_folder.h"
 #include "game/services/time_controller.h"
+#include "game/state/game_state_manager.h"
+#include "game/state/roster_file.h"
+#include "platform/headless/ads_headless.h"
 #include "platform/input.h"
 #include "platform/kvstore.h"
 #include "platform/log.h"
@@ -63,11 +67,12 @@ void ReplayPlayer::applyHeader(Engine& engine, const ReplayHeader& h) {
   bm.round = h.round;
   engine.restoreTime(h.time);
   Random::global().setSeed(h.seed);
+  if (h.adServices) Wux::GameStateManager::instance().battleWonReward = h.battleWonReward;
   Wux::TimeController::instance().setDeviceClock(
       std::make_shared<ReplayDeviceClock>(engine, h.clockTicks, h.utcOffsetSeconds));
 }
 
-ReplayPlayer::ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, const Replay& replay)
+ReplayPlayer::ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, const Replay& replay, AdNetwork* ads)
     : engine_(engine), ui_(ui), header_(replay.header) {
   first_.player = window_.player = game_.player = this;
   first_.stage = Stage::Script;
@@ -81,6 +86,32 @@ ReplayPlayer::ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, c
   script.on("end", [](Engine& e, const ScriptEvent&) { e.quit(); });
   for (const char* kind : {"key", "joypad", "axis", "pointer", "finger", "pause", "resume"})
     script.on(kind, [this](Engine&, const ScriptEvent& ev) { handle(ev); });
+  const bool pinned = ads && header_.adServices;
+  if (pinned) {
+    restoreAdServices(engine_, *header_.adServices, *ads);
+    // Putting the ads back asked for loads, which may have drawn from the game's generator.
+    Random::global().setSeed(header_.seed);
+    adAnswers_ = std::make_unique<ReplayAdAnswers>(engine_, *ads, script.events());
+  }
+  // The stand-in's answers come from their own lines (or, unpinned, from the stand-in), and a
+  // pinned stand-in's mode stays manual.
+  script.on("ad", [pinned](Engine&, const ScriptEvent& ev) {
+    if (isRecordedAdAnswer(ev) || (pinned && ev.getString("action") == "mode")) return;
+    runAdScriptEvent(ev);
+  });
+}
+
+void ReplayPlayer::beforeFirstFrame() {
+  if (!header_.roster) return;
+  std::string error;
+  std::optional<Wux::RosterFile> roster = Wux::readRosterFile(content::contentFolder() + "/roster.json", engine_, error);
+  if (!roster) {
+    logError(error);
+    return;
+  }
+  Wux::GameStateManager& gsm = Wux::GameStateManager::instance();
+  gsm.players = std::move(roster->players);
+  gsm.enemies = std::move(roster->enemies);
 }
 
 ReplayPlayer::~ReplayPlayer() {

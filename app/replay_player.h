@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/replay_ads.h"
 #include "app/replay_file.h"
 #include "game/combat/units/touch_controls_driver.h"
 #include "platform/engine.h"
@@ -18,8 +19,9 @@ namespace qv::app {
 class ReplayPlayer {
  public:
   /// Takes over the input kinds of `script` (which must hold the replay's events) and joins the
-  /// frame of `engine`.
-  ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, const Replay& replay);
+  /// frame of `engine`. With `ads`, the replay's ad stand-in's network (answering nothing by
+  /// itself), the game's ads are put back as they stood and their loads answered from the file.
+  ReplayPlayer(Engine& engine, UiSystem& ui, ScriptRunner& script, const Replay& replay, AdNetwork* ads = nullptr);
   ~ReplayPlayer();
   ReplayPlayer(const ReplayPlayer&) = delete;
   ReplayPlayer& operator=(const ReplayPlayer&) = delete;
@@ -29,6 +31,9 @@ class ReplayPlayer {
   /// Puts the game where the header says it stood: settings, store, pair, battle, clocks.
   /// Before the first frame, with the replay's store installed.
   static void applyHeader(Engine& engine, const ReplayHeader& header);
+  /// What needs the content in place (templates, sprites): the roster. Just before the first
+  /// scene loads.
+  void beforeFirstFrame();
 
  private:
   enum class Stage { Script, Window, Game, Late };
@@ -50,6 +55,7 @@ class ReplayPlayer {
   std::map<Stage, std::vector<ScriptEvent>> queued_;
   std::map<int, std::unique_ptr<TouchControlsDriver>> fingers_;
   StageRun first_, window_, game_;
+  std::unique_ptr<ReplayAdAnswers> adAnswers_;
 };
 
 }  // namespace qv::app

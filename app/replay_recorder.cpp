@@ -1,5 +1,8 @@
 #include "app/replay_recorder.h"
 
+#include "app/replay_ads.h"
+#include "platform/headless/ads_headless.h"
+
 #include <cstdio>
 #include <set>
 
@@ -11,6 +14,7 @@
 #include "game/combat/units/input_manager.h"
 #include "game/combat/units/touch_controls_driver.h"
 #include "game/services/time_controller.h"
+#include "game/state/game_state_manager.h"
 #include "platform/kvstore.h"
 #include "platform/random.h"
 #include "platform/settings.h"
@@ -60,6 +64,8 @@ const char* controlName(TouchControlsDriver::Control c) {
 
 void ReplayRecorder::StageMark::beginFrame(Engine& engine) {
   if (stage == Stage::Script) recorder->frameStart();
+  // What the script's events answered is recorded as those events.
+  if (stage == Stage::Script || stage == Stage::Window) recorder->dropAdAnswers();
   recorder->stage_ = stage;
   // What comes after the first step (a finger let go as its scene goes) is late.
   if (stage == Stage::Game) {
@@ -69,6 +75,28 @@ void ReplayRecorder::StageMark::beginFrame(Engine& engine) {
       if (*alive) r->stage_ = Stage::Late;
     });
   }
+}
+
+void ReplayRecorder::AdAnswersMark::beginFrame(Engine& engine) {
+  if (!recorder->ads_) return;
+  for (const AdNetwork::Answer& a : recorder->ads_->takeAnswers()) {
+    if (!recorder->recording()) continue;
+    Json j{{"frame", engine.time().frameCount()}, {"kind", "ad"}, {"action", a.fill ? "fill" : "fail"}, {"ad", a.id}};
+    if (!a.fill) j["error"] = a.error;
+    if (a.drew) j["draws"] = 1;
+    j["stage"] = "services";
+    recorder->write(j.dump());
+  }
+}
+
+void ReplayRecorder::dropAdAnswers() {
+  if (ads_) ads_->takeAnswers();
+}
+
+void ReplayRecorder::hearAds(AdNetwork* network) {
+  if (ads_) ads_->keepAnswers(false);
+  ads_ = network;
+  if (ads_) ads_->keepAnswers(true);
 }
 
 void ReplayRecorder::addStage(Json& j) const {
@@ -86,6 +114,9 @@ ReplayRecorder::ReplayRecorder(Engine& engine, UiSystem& ui, ScriptRunner* scrip
   engine_.addSystem(start_, 0);
   engine_.addSystem(window_, SystemPriority::Script + 1);
   engine_.addSystem(game_, SystemPriority::Window + 1);
+  // After the ad stand-in's step.
+  adAnswers_.recorder = this;
+  engine_.addSystem(adAnswers_, SystemPriority::Services + 1);
 
   inputId_ = Input::of(engine_).changed.add([this](const Input::Change& c) {
     if (!recording()) return;
@@ -180,6 +211,8 @@ ReplayRecorder::~ReplayRecorder() {
   engine_.removeSystem(start_);
   engine_.removeSystem(window_);
   engine_.removeSystem(game_);
+  engine_.removeSystem(adAnswers_);
+  hearAds(nullptr);
 }
 
 bool ReplayRecorder::start(const std::string& path, const ReplayHeader& header, std::string& error) {
@@ -194,6 +227,12 @@ bool ReplayRecorder::start(const std::string& path, const ReplayHeader& header, 
   header_ = header;
   header_.firstFrame = engine_.time().frameCount() + 1;
   header_.time = engine_.time().state();
+  if (ads_) {
+    const HeadlessAds* headless = HeadlessAds::current();
+    header_.adServices =
+        captureAdServices(*ads_, headless ? HeadlessAds::fillModeName(headless->fillMode()) : std::string());
+  }
+  if (ads_) ads_->takeAnswers();
   headerPending_ = true;
   lastStep_ = -1;
   return true;
@@ -269,6 +308,9 @@ ReplayHeader ReplayRecorder::headerNow(Engine& engine, const UiSystem& ui, const
   h.screenWidth = std::max(1, static_cast<int>(screen.x));
   h.screenHeight = std::max(1, static_cast<int>(screen.y));
   h.ads = desktopAds ? "desktop" : "headless";
+  const Wux::GameStateManager& gsm = Wux::GameStateManager::instance();
+  h.roster = !gsm.players.empty() || !gsm.enemies.empty();
+  h.battleWonReward = gsm.battleWonReward;
   h.time = engine.time().state();
   return h;
 }

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/script.h"
+#include "platform/services/ads_network.h"
 #include "platform/ui_system.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -35,6 +36,10 @@ class ReplayRecorder {
   bool recording() const { return out_.is_open(); }
   const std::string& path() const { return path_; }
 
+  /// Hears the ad stand-in's network: the header pins the game's ads, and the stand-in's own
+  /// answers to loads become lines of the file.
+  void hearAds(AdNetwork* network);
+
   /// What the header pins of the game as it stands now: settings, pair, battle, store, clock.
   static ReplayHeader headerNow(Engine& engine, const UiSystem& ui, const std::string& scene, bool desktopAds);
 
@@ -47,7 +52,15 @@ class ReplayRecorder {
     void beginFrame(Engine&) override;
   };
 
+  /// Writes the answers the stand-in gave in its step of the frame.
+  struct AdAnswersMark : EngineSystem {
+    ReplayRecorder* recorder = nullptr;
+    void beginFrame(Engine&) override;
+  };
+
   void frameStart();
+  /// Answers given outside the stand-in's step follow from what is recorded: they are dropped.
+  void dropAdAnswers();
   void write(std::string line);
   std::string prefix(const char* kind) const;
   void addStage(nlohmann::ordered_json& j) const;
@@ -62,6 +75,8 @@ class ReplayRecorder {
   double lastStep_ = -1;
   Stage stage_ = Stage::Script;
   StageMark start_, window_, game_;
+  AdAnswersMark adAnswers_;
+  AdNetwork* ads_ = nullptr;
   std::uint64_t inputId_ = 0, pointerId_ = 0, fingerId_ = 0, pauseId_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

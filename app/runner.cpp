@@ -185,11 +185,17 @@ int runGame(const Options& options) {
   std::unique_ptr<HeadlessAds> headlessAds;
   std::unique_ptr<DesktopAds> desktopAds;
   const bool desktopAdsWanted = replaying ? replay.header.ads == "desktop" : !options.headless;
+  // A replay's stand-in answers loads from the file alone (a file of version 1: by its mode).
+  const bool pinnedAds = replaying && replay.header.adServices;
   if (!desktopAdsWanted)
-    headlessAds = std::make_unique<HeadlessAds>(engine, HeadlessAds::fillModeFrom(settings),
-                                                 HeadlessAds::fillRateFrom(settings));
-  else
-    desktopAds = std::make_unique<DesktopAds>(engine, DesktopAds::optionsFrom(settings));
+    headlessAds = std::make_unique<HeadlessAds>(
+        engine, pinnedAds ? HeadlessAds::FillMode::Manual : HeadlessAds::fillModeFrom(settings),
+        HeadlessAds::fillRateFrom(settings));
+  else {
+    DesktopAds::Options desktopOptions = DesktopAds::optionsFrom(settings);
+    desktopOptions.answersFromReplay = pinnedAds;
+    desktopAds = std::make_unique<DesktopAds>(engine, desktopOptions);
+  }
 
   // The game state reaches the engine for its scene loads; the store is installed by now.
   Wux::GameStateManager::setEngine(&engine);
@@ -240,7 +246,8 @@ int runGame(const Options& options) {
   registerTapScript(script, ui);
   // The replay takes over the input kinds of the script and joins the frame before the window.
   std::unique_ptr<ReplayPlayer> player;
-  if (replaying) player = std::make_unique<ReplayPlayer>(engine, ui, script, replay);
+  AdNetwork* adNetwork = headlessAds ? &headlessAds->network() : &desktopAds->network();
+  if (replaying) player = std::make_unique<ReplayPlayer>(engine, ui, script, replay, adNetwork);
   if (options.headless) {
     addSpriteFiles(engine.resources(), contentDir() + "/sprites");
     installRecordingAlert();
@@ -320,6 +327,7 @@ int runGame(const Options& options) {
     });
   // Recording: a whole run with --record; in the window, every battle on its own.
   ReplayRecorder recorder(engine, ui, options.scriptFile.empty() ? nullptr : &script);
+  if (!replaying) recorder.hearAds(adNetwork);
   std::unique_ptr<BattleRecordings> battles;
   if (!options.recordFile.empty()) {
     ReplayHeader header = ReplayRecorder::headerNow(engine, ui, firstScene, desktopAdsWanted);
@@ -328,6 +336,7 @@ int runGame(const Options& options) {
     battles = std::make_unique<BattleRecordings>(engine, ui, recorder, dataDir + "/replays", desktopAdsWanted);
   }
 
+  if (player) player->beforeFirstFrame();
   engine.loadScene(firstScene);
   engine.run(options.frames);
   jobs.reset();

@@ -46,7 +46,9 @@ DesktopAds::Options DesktopAds::optionsFrom(const Settings& settings) {
 
 DesktopAds::DesktopAds(Engine& engine, Options options) : engine_(engine), options_(options) {
   AdNetwork::Options net;
-  net.autoAnswer = true;
+  net.autoAnswer = !options.answersFromReplay;
+  net.drawsOnLoad = options.answersFromReplay;
+  net.heldDelivery = true;
   net.loadDelay = options.loadDelay;
   net.fillRate = options.fillRate;
   network_ = std::make_shared<AdNetwork>(net);
@@ -68,6 +70,8 @@ Button* DesktopAds::closeButton() const {
 }
 
 void DesktopAds::beginFrame(Engine&) {
+  // What came due since the last frame lands now; what the game posts runs in this frame.
+  network_->flush();
   syncFullScreen();
   syncBanner();
 }

@@ -1,7 +1,8 @@
 // The desktop's stand-in for the ad network: it answers loads after a short delay with a chance
 // of fill (drawn from the game's seeded generator, so a run with a seed repeats), shows the banner as a strip at the bottom of the window and full-screen ads as
 // overlays with a countdown and a close button, and pays a rewarded video only when it ran to
-// its end. Reports arrive on the network's own thread, as a phone's would.
+// its end. Reports arrive on the network's own thread, as a phone's would, but only while the
+// frame's first step waits for them: answers that came due land there, at a known point.
 //
 // The overlays are UI objects on canvases above the game's (the UI system draws them and routes
 // their taps, and they keep the taps from the screens below). Escape closes a full-screen ad
@@ -29,6 +30,9 @@ class DesktopAds : public EngineSystem {
     double loadDelay = 1.5;           // seconds until a load or the initialisation is answered
     double interstitialSeconds = 5;   // until an interstitial may be closed
     double rewardedSeconds = 15;      // the length of a rewarded video
+    /// A replay's: loads are answered from its file (the fill chance is still drawn as a load
+    /// is asked for, so that the game's generator stays in step).
+    bool answersFromReplay = false;
   };
   /// From "ads.fill_rate" (0 … 1), "ads.load_delay_ms", "ads.interstitial_seconds" and
   /// "ads.rewarded_seconds"; values out of range are clamped.

@@ -40,6 +40,16 @@ HeadlessAds::FillMode HeadlessAds::fillModeFrom(const Settings& settings) {
   return FillMode::Auto;
 }
 
+const char* HeadlessAds::fillModeName(FillMode mode) {
+  switch (mode) {
+    case FillMode::Auto: return "auto";
+    case FillMode::Fail: return "fail";
+    case FillMode::Chance: return "chance";
+    case FillMode::Manual: return "manual";
+  }
+  return "auto";
+}
+
 double HeadlessAds::fillRateFrom(const Settings& settings) {
   return std::clamp(settings.getNumber("ads.fill_rate", 1), 0.0, 1.0);
 }
@@ -121,10 +131,12 @@ void HeadlessAds::beginFrame(Engine&) {
   if (mode_ != FillMode::Manual) {
     // Oldest first, so the draws of the chance mode come in the same order in every run.
     for (const AdNetwork::AdInfo& ad : network_->pendingLoads()) {
+      const bool draws = mode_ == FillMode::Chance && !AdSampleUnits::isSample(ad.unitId) && fillRate_ > 0 &&
+                         fillRate_ < 1;
       const bool fill = mode_ == FillMode::Auto ||
                         (mode_ == FillMode::Chance &&
                          (AdSampleUnits::isSample(ad.unitId) || AdNetwork::fillsAtRate(fillRate_)));
-      network_->answerLoad(ad.id, fill);
+      network_->answerLoad(ad.id, fill, "No fill", draws);
     }
   }
   settle();
@@ -146,7 +158,11 @@ void HeadlessAds::traceJournal() {
 }
 
 void registerAdScript(ScriptRunner& runner) {
-  runner.on("ad", [](Engine&, const ScriptEvent& ev) {
+  runner.on("ad", [](Engine&, const ScriptEvent& ev) { runAdScriptEvent(ev); });
+}
+
+void runAdScriptEvent(const ScriptEvent& ev) {
+  {
     const std::string where = " (script line " + std::to_string(ev.line) + ")";
     HeadlessAds* ads = HeadlessAds::current();
     if (!ads) {
@@ -185,7 +201,7 @@ void registerAdScript(ScriptRunner& runner) {
     } else {
       logWarning("Ad script: unknown action \"" + action + "\"" + where);
     }
-  });
+  }
 }
 
 }  // namespace qv

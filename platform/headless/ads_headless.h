@@ -31,6 +31,7 @@
 namespace qv {
 
 class ScriptRunner;
+struct ScriptEvent;
 class Settings;
 
 class HeadlessAds : public EngineSystem {
@@ -41,6 +42,8 @@ class HeadlessAds : public EngineSystem {
   enum class FillMode { Auto, Fail, Chance, Manual };
   /// From the setting "ads.headless_fill" ("auto", "fail", "chance" or "manual"; auto when absent).
   static FillMode fillModeFrom(const Settings& settings);
+  /// "auto", "fail", "chance" or "manual".
+  static const char* fillModeName(FillMode mode);
   /// From the setting "ads.fill_rate" (0 … 1, clamped; 1 when absent).
   static double fillRateFrom(const Settings& settings);
 
@@ -95,5 +98,7 @@ class HeadlessAds : public EngineSystem {
 
 /// Handles the "ad" script kind above on the HeadlessAds that lives when an event runs.
 void registerAdScript(ScriptRunner& runner);
+/// Runs one event of the "ad" script kind (what registerAdScript's handler does).
+void runAdScriptEvent(const ScriptEvent& event);
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "platform/services/ads_network.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "platform/log.h"
@@ -138,7 +139,13 @@ void AdNetwork::initialize(std::function<void()> onComplete) {
 
 std::uint64_t AdNetwork::addSlot(Slot slot) {
   std::lock_guard lock(mutex_);
-  std::uint64_t id = nextId_++;
+  std::uint64_t id = 0;
+  if (!reservedIds_.empty()) {
+    id = reservedIds_.front();
+    reservedIds_.erase(reservedIds_.begin());
+    if (reservedIds_.empty()) nextId_ = std::max(nextId_, nextAfterReserved_);
+  }
+  if (id == 0 || slots_.count(id)) id = nextId_++;
   slots_.emplace(id, std::move(slot));
   return id;
 }
@@ -201,12 +208,15 @@ void AdNetwork::loadAd(std::uint64_t id) {
   }
   if (slot.unitId.empty()) {
     // A build without its ad-unit setting: answered as the network answers an unknown unit.
-    answerLocked(id, slot, false, "Invalid ad unit id");
+    answerLocked(id, slot, false, "Invalid ad unit id", false);
     return;
   }
   slot.state = AdState::Loading;
   const std::uint64_t generation = ++slot.generation;
-  if (!options_.autoAnswer) return;
+  if (!options_.autoAnswer) {
+    if (options_.drawsOnLoad && !AdSampleUnits::isSample(slot.unitId)) fillsAtRate(options_.fillRate);
+    return;
+  }
   // Drawn here, on the thread that asks, not when the answer is due on the network's thread.
   const bool fill = AdSampleUnits::isSample(slot.unitId) || fillsAtRate(options_.fillRate);
   queueLocked(
@@ -215,7 +225,7 @@ void AdNetwork::loadAd(std::uint64_t id) {
         auto found = slots_.find(id);
         if (found == slots_.end() || found->second.state != AdState::Loading || found->second.generation != generation)
           return;
-        answerLocked(id, found->second, fill, "No fill");
+        answerLocked(id, found->second, fill, "No fill", false);
       },
       options_.loadDelay);
 }
@@ -294,15 +304,62 @@ std::vector<AdNetwork::AdInfo> AdNetwork::pendingLoads() const {
   return out;
 }
 
-bool AdNetwork::answerLoad(std::uint64_t id, bool fill, std::string error) {
+bool AdNetwork::answerLoad(std::uint64_t id, bool fill, std::string error, bool drew) {
   std::lock_guard lock(mutex_);
   auto it = slots_.find(id);
   if (it == slots_.end() || it->second.state != AdState::Loading) return false;
-  answerLocked(id, it->second, fill, error);
+  answerLocked(id, it->second, fill, error, drew);
   return true;
 }
 
-void AdNetwork::answerLocked(std::uint64_t id, Slot& slot, bool fill, const std::string& error) {
+void AdNetwork::keepAnswers(bool keep) {
+  std::lock_guard lock(mutex_);
+  keepAnswers_ = keep;
+  if (!keep) answers_.clear();
+}
+
+std::vector<AdNetwork::Answer> AdNetwork::takeAnswers() {
+  std::lock_guard lock(mutex_);
+  std::vector<Answer> out;
+  out.swap(answers_);
+  return out;
+}
+
+void AdNetwork::reserveIds(std::vector<std::uint64_t> ids, std::uint64_t next) {
+  std::lock_guard lock(mutex_);
+  reservedIds_ = std::move(ids);
+  nextAfterReserved_ = next;
+  if (reservedIds_.empty()) nextId_ = std::max(nextId_, next);
+}
+
+std::uint64_t AdNetwork::idOf(const Ad* ad) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, slot] : slots_)
+    if (ad && slot.ad.lock().get() == ad) return id;
+  return 0;
+}
+
+std::uint64_t AdNetwork::nextId() const {
+  std::lock_guard lock(mutex_);
+  return nextId_;
+}
+
+bool AdNetwork::restore(std::uint64_t id, AdState state, bool visible) {
+  std::lock_guard lock(mutex_);
+  auto it = slots_.find(id);
+  if (it == slots_.end()) return false;
+  Slot& slot = it->second;
+  slot.state = state;
+  slot.visible = visible;
+  slot.rewardEarned = false;
+  ++slot.generation;  // an answer on its way belongs to the state left behind
+  if (fullScreen_ == id) fullScreen_.reset();
+  if (state == AdState::Showing) fullScreen_ = id;
+  return true;
+}
+
+void AdNetwork::answerLocked(std::uint64_t id, Slot& slot, bool fill, const std::string& error, bool drew) {
+  if (keepAnswers_) answers_.push_back({id, fill, error, drew});
   if (fill) {
     slot.state = AdState::Loaded;
     note("loaded", info(id, slot));
@@ -429,7 +486,11 @@ void AdNetwork::flush() {
   if (std::this_thread::get_id() == thread_.get_id()) return;
   std::unique_lock lock(mutex_);
   const SteadyTime horizon = std::chrono::steady_clock::now();
+  ++flushing_;
+  flushHorizon_ = std::max(flushHorizon_, horizon);
+  wake_.notify_all();
   wake_.wait(lock, [&] { return stopping_ || (!busy_ && !dueLocked(horizon)); });
+  --flushing_;
 }
 
 void AdNetwork::run() {
@@ -441,6 +502,10 @@ void AdNetwork::run() {
       continue;
     }
     auto first = queue_.begin();
+    if (options_.heldDelivery && (flushing_ == 0 || (!first->second.immediate && first->first.first > flushHorizon_))) {
+      wake_.wait(lock);
+      continue;
+    }
     if (!first->second.immediate && first->first.first > std::chrono::steady_clock::now()) {
       wake_.wait_until(lock, first->first.first);
       continue;

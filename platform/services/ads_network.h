@@ -32,6 +32,12 @@ class AdNetwork final : public AdClient {
     double fillRate = 1;
     /// Keep a journal of what happened (takeJournal), for the trace.
     bool journal = false;
+    /// The thread delivers only while the backend waits in flush(): answers that came due and
+    /// reports land at a point of the main thread's frame, not at any moment.
+    bool heldDelivery = false;
+    /// Without autoAnswer, still draw the fill chance when a load is asked for, as autoAnswer
+    /// does (a replay answers from its file and keeps the game's generator in step).
+    bool drawsOnLoad = false;
   };
 
   /// One ad object as the network sees it.
@@ -82,7 +88,31 @@ class AdNetwork final : public AdClient {
   /// The ads waiting for an answer to a load, oldest first.
   std::vector<AdInfo> pendingLoads() const;
   /// Answers a waiting load with an ad (`fill`) or with a failure; false when that ad does not wait.
-  bool answerLoad(std::uint64_t id, bool fill, std::string error = "No fill");
+  /// `drew` says that the answer took a draw of the game's generator (kept with the answer).
+  bool answerLoad(std::uint64_t id, bool fill, std::string error = "No fill", bool drew = false);
+
+  /// A load answered, as a recording keeps it.
+  struct Answer {
+    std::uint64_t id = 0;
+    bool fill = false;
+    std::string error;
+    bool drew = false;
+  };
+  /// Keeps every answer to a load from now on (takeAnswers), or stops and forgets them.
+  void keepAnswers(bool keep);
+  /// Takes the answers given since the last call, oldest first.
+  std::vector<Answer> takeAnswers();
+
+  // Restoring a recorded state (a replay) ---------------------------------------------------
+  /// The next ad objects made take these ids, in order; then the count goes on from `next`.
+  void reserveIds(std::vector<std::uint64_t> ids, std::uint64_t next);
+  /// The id of an ad object made by this network; 0 for another's.
+  std::uint64_t idOf(const Ad* ad) const;
+  /// The count the next new ad object's id comes from.
+  std::uint64_t nextId() const;
+  /// Puts an ad in a recorded state with no report and no journal line: "loading" waits for
+  /// an answer, "showing" is the full-screen ad on screen. False when there is no such ad.
+  bool restore(std::uint64_t id, AdState state, bool visible);
   /// The interstitial or rewarded ad on screen.
   std::optional<AdInfo> fullScreen() const;
   /// The rewarded video on screen ran to its end: its reward is reported (once).
@@ -139,7 +169,7 @@ class AdNetwork final : public AdClient {
   AdInfo info(std::uint64_t id, const Slot& slot) const;
   void note(std::string event, std::optional<AdInfo> ad = {}, std::string detail = {});
   /// Answers a load: the new state now, the report on the thread. Holding the lock.
-  void answerLocked(std::uint64_t id, Slot& slot, bool fill, const std::string& error);
+  void answerLocked(std::uint64_t id, Slot& slot, bool fill, const std::string& error, bool drew);
   void raiseLoaded(std::uint64_t id);
   void raiseFailed(std::uint64_t id, const std::string& error);
   void raiseClosed(std::uint64_t id);
@@ -159,6 +189,10 @@ class AdNetwork final : public AdClient {
   std::map<std::string, int, std::less<>> loadRequests_;
   std::optional<std::uint64_t> fullScreen_;
   std::uint64_t nextId_ = 1;
+  std::vector<std::uint64_t> reservedIds_;  // taken from the front
+  std::uint64_t nextAfterReserved_ = 0;
+  bool keepAnswers_ = false;
+  std::vector<Answer> answers_;
   bool initRequested_ = false, initDone_ = false;
   std::vector<std::function<void()>> initCallbacks_;
   std::vector<JournalEntry> journal_;
@@ -166,6 +200,8 @@ class AdNetwork final : public AdClient {
   std::map<std::pair<SteadyTime, std::uint64_t>, Queued> queue_;
   std::uint64_t nextSeq_ = 0;
   bool busy_ = false;  // the thread is delivering one
+  int flushing_ = 0;   // callers waiting in flush()
+  SteadyTime flushHorizon_{};
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -111,6 +111,67 @@ TEST(Replay, ABattleThatBeganMidRunIsRecordedOnItsOwnAndReplaysFromItsFrame) {
   EXPECT_EQ(run({"--headless", "--replay", files[0], "--trace"}), battle);
 }
 
+TEST(Replay, ABattleReachedThroughTheMainScreenReplaysItsAdsAndTheSameTrace) {
+  // On the main screen the ads start and the rewarded video is watched; Fight shows the static
+  // interstitial over the battle's start; the free one shows between rounds. Loads are filled by
+  // chance from the game's generator, so every answer also moves the fighters' draws on.
+  test::TempDir dir;
+  const std::string script = dir.path() + "/input.jsonl";
+  {
+    std::ofstream s(script);
+    s << "{\"frame\": 10, \"kind\": \"tap\", \"object\": \"Video\"}\n"
+         "{\"frame\": 12, \"kind\": \"ad\", \"action\": \"finish\"}\n"
+         "{\"frame\": 30, \"kind\": \"ad\", \"action\": \"close\"}\n"
+         "{\"frame\": 30, \"kind\": \"alert\", \"button\": \"OK\"}\n"
+         "{\"frame\": 30, \"kind\": \"tap\", \"object\": \"Fight\"}\n"
+         "{\"frame\": 120, \"kind\": \"ad\", \"action\": \"close\"}\n";
+    for (int frame = 300; frame < 4000; frame += 60) s << "{\"frame\": " << frame << ", \"kind\": \"ad\", \"action\": \"close\"}\n";
+  }
+  const std::string data = dir.path() + "/data";
+  const auto recorded = run({"--headless", "--scene", "FL-MainScreen", "--bot", "--trace", "--frames", "4000", "--seed",
+                             "5", "--setting", "game.test_build=true", "--setting", "replay.battles=on", "--setting",
+                             "ads.headless_fill=chance", "--setting", "ads.fill_rate=0.7", "--script", script,
+                             "--data-dir", data});
+  const auto files = BattleRecordings::listReplays(data + "/replays");
+  ASSERT_EQ(files.size(), 1u);
+  Replay replay;
+  std::string error;
+  ASSERT_TRUE(readReplay(files[0], replay, error)) << error;
+  ASSERT_TRUE(replay.header.adServices);
+  EXPECT_TRUE(replay.header.adServices->started);
+  EXPECT_TRUE(replay.header.roster);
+  const std::string text = readAll(files[0]);
+  // The video closed as Fight was tapped: its next load is on its way as the battle begins, and
+  // answered in it.
+  EXPECT_THAT(text, testing::HasSubstr("\"role\":\"rewarded\",\"id\":2,\"state\":\"loading\""));
+  EXPECT_THAT(text, testing::HasSubstr("\"ad\":2,"));
+  EXPECT_THAT(text, testing::HasSubstr("\"stage\":\"services\""));
+
+  // What is about the script (its line numbers) or only logs (the analytics hub, which the
+  // replay does not start) is left out; the battle runs from its scene load.
+  auto battlePart = [](std::vector<json> trace, std::int64_t from) {
+    auto start = std::find_if(trace.begin(), trace.end(), [&](const json& j) {
+      return j["frame"].get<std::int64_t>() == from && j.value("kind", "") == "scene";
+    });
+    trace.erase(trace.begin(), start);
+    std::erase_if(trace, [&](const json& j) {
+      return j.value("kind", "") == "analytics" ||
+             (j.value("kind", "") == "log" && j.value("text", "").find("cript line") != std::string::npos);
+    });
+    return trace;
+  };
+  const std::int64_t from = replay.header.firstFrame - 1;
+  const auto battle = battlePart(recorded, from);
+  // The battle's own seed is fresh, so how it goes varies; the free interstitial was loaded as
+  // it began, so the first round's end shows it.
+  ASSERT_GE(countOf(battle, "ad", "show"), 1u) << "an interstitial should show between rounds";
+  ASSERT_GE(countOf(battle, "ad", "failed") + countOf(battle, "ad", "loaded"), 1u);
+  ASSERT_EQ(countOf(battle, "battle", "battle_end"), 1u);
+  ASSERT_GE(countOf(recorded, "ad", "reward"), 1u);
+  // The battle's file ends with the run.
+  EXPECT_EQ(battlePart(run({"--headless", "--replay", files[0], "--trace"}), from), battle);
+}
+
 TEST(Replay, ADamagedFileGivesAClearErrorAndPlaysNothing) {
   test::TempDir dir;
   const std::string good = dir.path() + "/good.jsonl";
@@ -126,10 +187,14 @@ TEST(Replay, ADamagedFileGivesAClearErrorAndPlaysNothing) {
     const char* reason;
   };
   std::string badVersion = header;
-  badVersion.replace(badVersion.find("\"version\":1"), 11, "\"version\":9");
+  badVersion.replace(badVersion.find("\"version\":2"), 11, "\"version\":9");
   std::string noSeed = header;
   noSeed.replace(noSeed.find("\"seed\":"), 7, "\"sowed\":");
+  json withoutAds = json::parse(header);
+  withoutAds.erase("ad_services");
+  const std::string noAds = withoutAds.dump() + "\n";
   const std::vector<Case> cases = {
+      {"a version 2 header without the ads", noAds + body, "\"ad_services\""},
       {"not a header", "{\"frame\": 1, \"kind\": \"key\", \"key\": \"Z\"}\n" + body, "not a replay header"},
       {"a header that is not JSON", "{\"frame\":1,\"kind\":\"replay\",\"vers\n" + body, "the header is not a whole JSON"},
       {"an unknown version", badVersion + body, "version 9"},
@@ -152,6 +217,19 @@ TEST(Replay, ADamagedFileGivesAClearErrorAndPlaysNothing) {
   }
   std::string none;
   EXPECT_EQ(test::runGameCaptured({"--headless", "--replay", dir.path() + "/missing.jsonl"}, none), 2);
+
+  // A file from before the ads were pinned still plays.
+  json older = withoutAds;
+  older["version"] = 1;
+  older.erase("roster");
+  older.erase("battle_won_reward");
+  const std::string oldPath = dir.path() + "/older.jsonl";
+  std::ofstream(oldPath, std::ios::trunc) << older.dump() << "\n" << body;
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(readReplay(oldPath, replay, error)) << error;
+  EXPECT_FALSE(replay.header.adServices);
+  EXPECT_EQ(test::runGameCaptured({"--headless", "--replay", oldPath}, none), 0);
 }
 
 TEST(Replay, TheFolderKeepsTheNewestWholeReplaysAndSkipsDamagedOnesWithAWarning) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -136,6 +138,38 @@ TEST_F(AdsDesktopTest, TheFillChanceComesFromTheGamesSeededGenerator) {
   for (int i = 0; i < 16; ++i) same.value();
   fills(3);
   EXPECT_EQ(Random::global().range(0, 1 << 30), same.range(0, 1 << 30));
+}
+
+TEST_F(AdsDesktopTest, AnswersThatCameDueLandAtTheStartOfTheNextFrameAndNotBefore) {
+  DesktopAds::Options o;
+  o.fillRate = 1;
+  o.loadDelay = 0.02;
+  ads = std::make_unique<DesktopAds>(engine, o);
+  auto inter = adClient().createInterstitial("unit-i");
+  std::atomic<int> failures{0};
+  inter->onFailedToLoad.add([&](const AdError&) { ++failures; });
+  inter->loadAd({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(inter->state(), AdState::Loading) << "an answer that came due waits for the frame";
+  frames(1);
+  EXPECT_TRUE(inter->isLoaded());
+
+  // A replay's stand-in answers nothing by itself, and still draws the chance as a load is asked.
+  o.answersFromReplay = true;
+  o.fillRate = 0.5;
+  ads = std::make_unique<DesktopAds>(engine, o);
+  Random::global().setSeed(9);
+  Random same(9);
+  same.value();
+  auto replayed = adClient().createInterstitial("unit-i");
+  replayed->loadAd({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  frames(2);
+  EXPECT_EQ(replayed->state(), AdState::Loading);
+  EXPECT_EQ(Random::global().range(0, 1 << 30), same.range(0, 1 << 30));
+  EXPECT_TRUE(ads->network().answerLoad(ads->network().idOf(replayed.get()), false));
+  frames(1);
+  EXPECT_EQ(replayed->state(), AdState::Failed);
 }
 
 TEST_F(AdsDesktopTest, TheBannerIsAStripAtTheBottomWhileShownAndFilled) {
