@@ -243,7 +243,10 @@ int runGame(const Options& options) {
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
     window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); }, 0,
-                                  [&ui] { return ui.drawListRevision(); });
+                                  [&ui] { return ui.drawListRevision(); },
+                                  [&ui, p = painter.get()](int w, int h, PixelBox& out) {
+                                    return p->damage(ui.drawList(), w, h, out);
+                                  });
     syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window, SystemPriority::Window);
   }

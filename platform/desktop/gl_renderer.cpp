@@ -71,6 +71,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteBuffers(1, &instanceVbo_);
   resizeTargets(0, 0);
+  keepFrame(0, 0);
   if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
 }
 
@@ -181,12 +182,47 @@ void GlRenderer::resizeTargets(int width, int height) {
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 
+bool GlRenderer::keepFrame(int width, int height) {
+  if (keptFbo_ && width == keptWidth_ && height == keptHeight_) return true;
+  glDeleteFramebuffers(1, &keptFbo_);
+  glDeleteRenderbuffers(1, &keptColor_);
+  glDeleteRenderbuffers(1, &keptDepth_);
+  keptFbo_ = keptColor_ = keptDepth_ = 0;
+  keptWidth_ = keptHeight_ = 0;
+  keptValid_ = false;
+  if (width <= 0 || height <= 0) return false;
+  glGenRenderbuffers(1, &keptColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, keptColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glGenRenderbuffers(1, &keptDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, keptDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &keptFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, keptDepth_);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    // Without it every frame is drawn whole, straight into the window.
+    keepFrame(0, 0);
+    return false;
+  }
+  keptWidth_ = width;
+  keptHeight_ = height;
+  return true;
+}
+
 void GlRenderer::draw(const Engine& engine, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return;
   buildRenderFrame(engine, frame_);
   drawnValid_ = overlayState(drawnOverlays_);
   drawnWidth_ = width;
   drawnHeight_ = height;
+  target_ = 0;
+  keptValid_ = false;
+  redraw_ = {};
   drawFrame(width, height);
 }
 
@@ -204,29 +240,60 @@ bool GlRenderer::overlayState(std::vector<std::uint64_t>& out) const {
   return known;
 }
 
+bool GlRenderer::overlayDamage(int width, int height, PixelBox& out) const {
+  out = {};
+  // Both lists are (id, revision) pairs, one for each overlay, when every overlay has a revision.
+  if (nextOverlays_.size() != drawnOverlays_.size() || nextOverlays_.size() != 2 * overlays_.size()) return false;
+  for (size_t k = 0; k < overlays_.size(); ++k) {
+    if (nextOverlays_[2 * k] != drawnOverlays_[2 * k]) return false;
+    if (nextOverlays_[2 * k + 1] == drawnOverlays_[2 * k + 1]) continue;
+    PixelBox box;
+    if (!overlays_[k].damage || !overlays_[k].damage(width, height, box)) return false;
+    out.add(box);
+  }
+  return true;
+}
+
 bool GlRenderer::drawIfChanged(const Engine& engine, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return false;
   buildRenderFrame(engine, next_);
   const bool overlaysKnown = overlayState(nextOverlays_);
-  if (drawnValid_ && overlaysKnown && width == drawnWidth_ && height == drawnHeight_ &&
-      nextOverlays_ == drawnOverlays_ && next_ == frame_)
-    return false;
+  const bool sameView = drawnValid_ && width == drawnWidth_ && height == drawnHeight_ && next_ == frame_;
+  if (sameView && overlaysKnown && nextOverlays_ == drawnOverlays_) return false;
+  // Only overlays changed, and they tell where: that part of the kept frame is drawn again.
+  PixelBox box;
+  const bool partial = sameView && overlaysKnown && keptValid_ && width == keptWidth_ && height == keptHeight_ &&
+                       overlayDamage(width, height, box);
   std::swap(frame_, next_);
   std::swap(drawnOverlays_, nextOverlays_);
   drawnValid_ = overlaysKnown;
   drawnWidth_ = width;
   drawnHeight_ = height;
-  drawFrame(width, height);
+  // New revisions that paint the same pixels: the kept frame and the window still show it.
+  if (partial && box.empty()) return false;
+  // A whole frame whose 3D view did not change goes into the kept frame, so that the next
+  // overlay change can be partial; one whose view changed (a battle's, every frame) goes
+  // straight into the window, which costs no copy.
+  target_ = (partial || sameView) && keepFrame(width, height) ? keptFbo_ : 0;
+  redraw_ = partial ? Redraw{true, box} : Redraw{};
+  drawFrame(width, height, partial ? &box : nullptr);
+  keptValid_ = target_ != 0;
   return true;
 }
 
-void GlRenderer::drawFrame(int width, int height) {
+void GlRenderer::drawFrame(int width, int height, const PixelBox* box) {
   resizeTargets(width, height);
 
-  // Every pass sets the state it needs from here, whatever the painters left behind.
-  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : sceneFbo_);
+  // Every pass sets the state it needs from here, whatever the painters left behind. A partial
+  // redraw draws every pass as a whole frame would, cut to its box by the scissor test.
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : sceneFbo_ ? sceneFbo_ : target_);
   glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
+  if (box) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box->x0, box->y0, box->width(), box->height());
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
@@ -235,7 +302,14 @@ void GlRenderer::drawFrame(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (frame_.hasCamera) drawScene();
   finishScene(width, height);
-  drawOverlays(width, height);
+  drawOverlays(width, height, box);
+  glDisable(GL_SCISSOR_TEST);
+  if (target_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   throttle();
 }
 
@@ -256,10 +330,10 @@ void GlRenderer::finishScene(int width, int height) {
   // Multisamples resolve into the smoothing pass's input, or straight into the window.
   if (msFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_ ? sceneFbo_ : target_);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
   if (!sceneFbo_) return;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -488,13 +562,12 @@ void GlRenderer::drawParticles() {
   glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::drawOverlays(int width, int height) {
+void GlRenderer::drawOverlays(int width, int height, const PixelBox* box) {
   if (!options_.overlays || overlays_.empty()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(0);
@@ -502,15 +575,24 @@ void GlRenderer::drawOverlays(int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   // A copy: painters may add or remove painters while they paint.
   const std::vector<Overlay> painters = overlays_;
-  for (const Overlay& o : painters) o.painter(width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (const Overlay& o : painters) {
+    // Each painter gets the box, whatever the one before left.
+    if (box) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(box->x0, box->y0, box->width(), box->height());
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    o.painter(width, height);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
-int GlRenderer::addOverlay(OverlayPainter painter, int order, OverlayRevision revision) {
+int GlRenderer::addOverlay(OverlayPainter painter, int order, OverlayRevision revision, OverlayDamage damage) {
   const int id = nextOverlayId_++;
   auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
                              [](int o, const Overlay& item) { return o < item.order; });
-  overlays_.insert(at, Overlay{id, order, std::move(painter), std::move(revision)});
+  overlays_.insert(at, Overlay{id, order, std::move(painter), std::move(revision), std::move(damage)});
   return id;
 }
 
