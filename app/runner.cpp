@@ -18,7 +18,10 @@
 #include "platform/audio.h"
 #include "platform/desktop/ads_desktop.h"
 #include "platform/desktop/audio_device.h"
+#include "platform/core/content_cache.h"
+#include "platform/core/job_queue.h"
 #include "platform/desktop/sprites_svg.h"
+#include "platform/desktop/startup_report.h"
 #include "platform/desktop/text_ttf.h"
 #include "platform/desktop/ui_input.h"
 #include "platform/desktop/ui_painter.h"
@@ -166,12 +169,27 @@ int runGame(const Options& options) {
 
   // The game state reaches the engine for its scene loads; the store is installed by now.
   Wux::GameStateManager::setEngine(&engine);
-  // Sounds are synthesised from their recipes; the desktop plays them on the audio device.
-  AudioSystem::of(engine).loadClips(contentDir() + "/sounds");
-  if (options.headless)
+  // Sprites and sounds are made on worker threads and kept in the cache folder between runs.
+  // The first frame waits for none of them, and they wait for it: the queue is held until it
+  // is on screen, and what it drew goes first. The queue goes first when the game quits, so a
+  // quit in the middle of loading only waits for the jobs already running.
+  std::shared_ptr<JobQueue> jobs;
+  const ContentCache cache(options.headless ? std::string() : temporaryCacheFolder());
+  if (!options.headless) {
+    jobs = std::make_shared<JobQueue>();
+    jobs->hold();
+  }
+  // Sounds come from their recipes. Headless runs make no sound: their clips have the
+  // recipes' lengths and play in silence. The desktop plays them on the audio device.
+  AudioSystem& audio = AudioSystem::of(engine);
+  int clips = 0;
+  if (options.headless) {
+    audio.loadClips(contentDir() + "/sounds", AudioSystem::ClipSamples::Silent);
     HeadlessAudio::install(engine);
-  else
+  } else {
+    clips = audio.streamClips(contentDir() + "/sounds", jobs, cache);
     SdlAudioOutput::install(engine);
+  }
 
   content::registerAll(engine);
   const std::string firstScene = replaying ? replay.header.scene : options.scene;
@@ -208,6 +226,7 @@ int runGame(const Options& options) {
   std::unique_ptr<TtfText> text;
   std::unique_ptr<SpriteTextures> sprites;
   std::unique_ptr<UiPainter> painter;
+  std::unique_ptr<StartupReport> startupReport;
   if (!options.headless) {
     // A screenshot needs no display: SDL's offscreen driver draws with EGL alone.
     if (screenshot && !DesktopWindow::displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -238,17 +257,37 @@ int runGame(const Options& options) {
     // quarter of the pixels that twice the size would.
     int drawW = 0, drawH = 0;
     window->drawableSize(drawW, drawH);
-    sprites->load(engine.resources(), contentDir() + "/sprites",
-                  std::clamp(static_cast<float>(drawH) / 720.0f, 1.0f, 2.0f));
+    sprites->start(engine.resources(), contentDir() + "/sprites", jobs, cache,
+                   std::clamp(static_cast<float>(drawH) / 720.0f, 1.0f, 2.0f));
+    // A picture of a given frame must not depend on how fast the workers were.
+    if (screenshot) sprites->finishAll();
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
-    window->renderer().addOverlay([&ui, p = painter.get()](int w, int h) { p->paint(ui.drawList(), w, h); }, 0,
-                                  [&ui] { return ui.drawListRevision(); },
-                                  [&ui, p = painter.get()](int w, int h, PixelBox& out) {
-                                    return p->damage(ui.drawList(), w, h, out);
-                                  });
+    // The interface changes when its draw list does, and when a sprite on it gets its pixels;
+    // what changed is found by comparing the list with the one painted last.
+    window->renderer().addOverlay(
+        [&ui, p = painter.get(), s = sprites.get()](int w, int h) {
+          s->wantDrawn(ui.drawList());
+          p->paint(ui.drawList(), w, h);
+        },
+        0, [&ui, s = sprites.get()] { return ui.drawListRevision() + s->finished(); },
+        [&ui, p = painter.get()](int w, int h, PixelBox& out) { return p->damage(ui.drawList(), w, h, out); });
     syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window, SystemPriority::Window);
+    // After the window: uploads come after the last frame was shown.
+    engine.addSystem(*sprites, SystemPriority::Window);
+    startupReport = std::make_unique<StartupReport>(
+        [s = sprites.get(), &audio] { return s->pending() + audio.pendingClips(); },
+        [s = sprites.get(), &audio, clips] {
+          return std::to_string(s->loaded()) + " sprites (" + std::to_string(s->fromCache()) + " from the cache) and " +
+                 std::to_string(clips) + " sounds (" + std::to_string(audio.clipsFromCache()) +
+                 " from the cache), longest upload " + std::to_string(static_cast<int>(s->longestUpload() * 1000 + 0.5)) +
+                 " ms,";
+        },
+        [&jobs] {
+          if (jobs) jobs->release();
+        });
+    engine.addSystem(*startupReport, SystemPriority::Window);
   }
 
   // The bot takes the player's fighter of every scene that has one.
@@ -269,6 +308,7 @@ int runGame(const Options& options) {
 
   engine.loadScene(firstScene);
   engine.run(options.frames);
+  jobs.reset();
   battles.reset();
   recorder.stop();
   engine.shutdown();

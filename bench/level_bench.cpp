@@ -29,7 +29,7 @@ struct HeadlessLevel {
   Engine engine;
   UiSystem ui{engine};
   HeadlessLevel() {
-    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds");
+    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds", AudioSystem::ClipSamples::Silent);
     HeadlessAudio::install(engine);
     content::registerAll(engine);
     engine.addSystem(ui, SystemPriority::UI);

@@ -21,7 +21,7 @@ void BM_SandboxFightFrame(benchmark::State& state) {
   Random::global().setSeed(1);
   {
     Engine engine;
-    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds");
+    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds", AudioSystem::ClipSamples::Silent);
     HeadlessAudio::install(engine);
     content::registerAll(engine);
     UiSystem ui(engine);
@@ -49,7 +49,7 @@ struct HeadlessGame {
   Engine engine;
   UiSystem ui{engine};
   HeadlessGame() {
-    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds");
+    AudioSystem::of(engine).loadClips(std::string(QOVLAN_CONTENT_DIR) + "/sounds", AudioSystem::ClipSamples::Silent);
     HeadlessAudio::install(engine);
     content::registerAll(engine);
     engine.addSystem(ui, SystemPriority::UI);

@@ -11,6 +11,7 @@
 // touches, and it is handed commands, never engine objects.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,8 @@
 namespace qv {
 
 class AudioMixer;
+class ContentCache;
+class JobQueue;
 class AudioSource;
 class AudioListener;
 class AudioSystem;
@@ -33,26 +36,50 @@ struct VoiceParams;
 // ---------------------------------------------------------------------------------------------
 // Clips
 
-/// A sound: mono float samples (-1..1) at 44.1 or 48 kHz. Immutable once made, so the mixer
-/// thread can read it while the game holds it.
+/// A sound: mono float samples (-1..1) at 44.1 or 48 kHz. Immutable once its samples are there,
+/// so the mixer thread can read it while the game holds it.
+///
+/// A clip may be made before its samples (they are synthesised in the background, or not at
+/// all in a headless run): it has its rate and length from the start, plays, starts and ends on
+/// time like any other, and is heard as silence until fill() hands it the samples.
 class AudioClip {
  public:
   AudioClip(std::string name, int sampleRate, std::vector<float> samples)
-      : name_(std::move(name)), sampleRate_(sampleRate), samples_(std::move(samples)) {}
+      : name_(std::move(name)), sampleRate_(sampleRate), frames_(samples.size()), samples_(std::move(samples)),
+        ready_(true), filled_(true) {}
+  /// A clip whose samples come later.
+  AudioClip(std::string name, int sampleRate, size_t frames)
+      : name_(std::move(name)), sampleRate_(sampleRate), frames_(frames) {}
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
   int sampleRate() const { return sampleRate_; }
-  size_t frames() const { return samples_.size(); }
+  size_t frames() const { return frames_; }
   /// Seconds at normal pitch.
   float length() const {
-    return sampleRate_ > 0 ? static_cast<float>(samples_.size()) / static_cast<float>(sampleRate_) : 0.0f;
+    return sampleRate_ > 0 ? static_cast<float>(frames_) / static_cast<float>(sampleRate_) : 0.0f;
   }
-  std::span<const float> samples() const { return samples_; }
+  /// True once the samples are there.
+  bool ready() const { return ready_.load(std::memory_order_acquire); }
+  /// The samples; empty until ready().
+  std::span<const float> samples() const { return ready() ? std::span<const float>(samples_) : std::span<const float>(); }
+  /// Gives a clip made without samples its samples, once, from any one thread; false when it has
+  /// them already or when there are not frames() of them.
+  bool fill(std::vector<float> samples) {
+    if (samples.size() != frames_ || filled_.exchange(true)) return false;
+    samples_ = std::move(samples);
+    ready_.store(true, std::memory_order_release);
+    return true;
+  }
 
  private:
   std::string name_;
   int sampleRate_;
+  size_t frames_;
   std::vector<float> samples_;
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> filled_{false};  // claimed by the one fill
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;
@@ -227,9 +254,23 @@ class AudioSystem : public EngineSystem {
   Engine& engine() const { return *engine_; }
 
   // Clips ------------------------------------------------------------------------------------
-  /// Synthesises every sound recipe (*.json) of a folder into a clip resource named after its
-  /// file; bad recipes are error lines and are skipped. Returns how many loaded.
-  int loadClips(const std::string& folder);
+  /// How loadClips makes the samples.
+  enum class ClipSamples : std::uint8_t {
+    Now,     ///< synthesised before it returns (tests that listen to the mix, benchmarks)
+    Silent,  ///< none: the clips have their lengths and play, start and end in silence (headless
+             ///< runs make no sound, and spend nothing on it)
+  };
+  /// Makes every sound recipe (*.json) of a folder a clip resource named after its file; bad
+  /// recipes are error lines and are skipped. Returns how many loaded.
+  int loadClips(const std::string& folder, ClipSamples samples);
+  /// Makes every recipe's clip at once, as Silent does, and its samples on `jobs` through
+  /// `cache`; each clip is heard from the moment its samples are there, and one that starts
+  /// playing before then moves to the front of the queue. Bad recipes are error lines at once;
+  /// a damaged cache entry is a warning line and is made again. Returns how many clips.
+  int streamClips(const std::string& folder, const std::shared_ptr<JobQueue>& jobs, const ContentCache& cache);
+  /// Clips of streamClips without their samples yet, and how many came from the cache.
+  int pendingClips() const;
+  int clipsFromCache() const;
   /// Adds a clip resource under its own name (replacing one of that name).
   void addClip(AudioClipPtr clip);
 
@@ -270,6 +311,7 @@ class AudioSystem : public EngineSystem {
   friend class AudioSource;
   friend class AudioListener;
   struct Voice;
+  struct Stream;  // the clips streamClips is making
   struct Group {
     std::string name;
     float volume = 1;
@@ -292,6 +334,8 @@ class AudioSystem : public EngineSystem {
   void collectFinished();
   void advanceMix(double seconds);
   void report(AudioEventKind kind, const AudioSource& source, const Voice& voice) const;
+  void takeStreamNotes();
+  void wantClip(const AudioClip& clip);
 
   Engine* engine_;
   std::shared_ptr<AudioMixer> mixer_;
@@ -300,6 +344,7 @@ class AudioSystem : public EngineSystem {
   std::vector<AudioListener*> listeners_;
   std::vector<Group> groups_;
   std::vector<float> scratch_;
+  std::shared_ptr<Stream> stream_;
   double pendingFrames_ = 0;  // the part of a frame of output not mixed yet
   float masterVolume_ = 1;
   std::uint32_t nextVoice_ = 1;

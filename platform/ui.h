@@ -91,6 +91,7 @@ struct Sprite {
   Insets border;              // nine-slice insets in canvas units; zero when it does not slice
   std::uint32_t texture = 0;  // the backend's texture; 0 headless (only its name and size)
   int pixelWidth = 0, pixelHeight = 0;
+  bool pixelsPending = false;  // its texture is still being made: drawn as nothing until then
 };
 
 /// Registers every `*.svg` of `dir` as a Sprite named after the file (without ".svg"), with its

@@ -181,15 +181,6 @@ AudioSystem::~AudioSystem() {
 
 size_t AudioSystem::voiceCount() const { return voices_.size(); }
 
-int AudioSystem::loadClips(const std::string& folder) {
-  int count = 0;
-  for (auto& clip : loadSoundRecipes(folder)) {
-    addClip(std::move(clip));
-    ++count;
-  }
-  return count;
-}
-
 void AudioSystem::addClip(AudioClipPtr clip) {
   if (!clip) return;
   const std::string name = clip->name();
@@ -279,6 +270,7 @@ VoiceParams AudioSystem::paramsFor(const AudioSource& source, const Voice& voice
 std::uint32_t AudioSystem::startVoice(AudioSource& source, const AudioClipPtr& clip, float scale, bool oneShot,
                                       AudioEventKind kind) {
   if (!clip || clip->frames() == 0) return 0;
+  if (!clip->ready()) wantClip(*clip);
   Voice v;
   v.id = nextVoice_++;
   if (nextVoice_ == 0) nextVoice_ = 1;
@@ -346,6 +338,7 @@ void AudioSystem::report(AudioEventKind kind, const AudioSource& source, const V
 }
 
 void AudioSystem::beginFrame(Engine& engine) {
+  if (stream_) takeStreamNotes();
   // In the background nothing is heard and nothing moves on, as on a phone.
   if (engine.applicationPaused() != outputPaused_) {
     outputPaused_ = engine.applicationPaused();

@@ -152,8 +152,9 @@ void AudioMixer::finish(size_t index) {
 
 bool AudioMixer::mixVoice(Voice& v, float* out, size_t frames, int rate) {
   const auto samples = v.clip->samples();
-  const size_t n = samples.size();
-  const float* x = samples.data();
+  const size_t n = v.clip->frames();
+  // A clip whose samples are not made yet plays on in silence, so it ends on time.
+  const float* x = samples.size() == n ? samples.data() : nullptr;
   const VoiceParams& p = v.params;
 
   float targetL = 0, targetR = 0;
@@ -188,13 +189,15 @@ bool AudioMixer::mixVoice(Voice& v, float* out, size_t frames, int rate) {
     } else if (p.paused) {
       break;
     }
-    const size_t k = static_cast<size_t>(pos);
-    const float frac = static_cast<float>(pos - static_cast<double>(k));
-    const float a = x[k];
-    const float b = k + 1 < n ? x[k + 1] : (p.loop ? x[0] : 0.0f);
-    const float s = a + (b - a) * frac;
-    out[2 * i] += s * gl;
-    out[2 * i + 1] += s * gr;
+    if (x) {
+      const size_t k = static_cast<size_t>(pos);
+      const float frac = static_cast<float>(pos - static_cast<double>(k));
+      const float a = x[k];
+      const float b = k + 1 < n ? x[k + 1] : (p.loop ? x[0] : 0.0f);
+      const float s = a + (b - a) * frac;
+      out[2 * i] += s * gl;
+      out[2 * i + 1] += s * gr;
+    }
     pos += step;
     if (pos >= length) {
       if (!p.loop) return false;

@@ -207,22 +207,39 @@ void applyEcho(std::vector<float>& y, double delay, double feedback, int rate, b
     for (size_t i = 0; i < n; ++i) y[i] = dry[i] + static_cast<float>(feedback * y[(i + n - d) % n]);
 }
 
-std::vector<float> render(const std::string& name, const Recipe& r) {
-  const int rate = r.rate;
-  std::vector<LayerRun> runs;
-  double seconds = 0;
-  const std::uint32_t base = hashName(name);
-  auto seedOf = [&](size_t layer, size_t note, std::uint32_t own) {
-    return own ? own : (base ^ static_cast<std::uint32_t>(layer * 0x9E3779B9u) ^ static_cast<std::uint32_t>(note * 0x85EBCA6Bu)) | 1u;
-  };
-
+/// How long a recipe's sound is, in seconds: effects until their last layer has faded (plus
+/// the tail) unless they give a length; music exactly its bars (plus the tail when it does not
+/// loop).
+double secondsOf(const Recipe& r) {
   if (!r.layers.empty()) {
     double lastEnd = 0;
     for (const LayerSpec& l : r.layers) {
       double gate = l.length.value_or(l.sustain > 0 ? std::max(0.0, r.length.value_or(0) - l.start) : l.attack + l.decay);
       lastEnd = std::max(lastEnd, l.start + gate + l.release);
     }
-    seconds = r.length.value_or(lastEnd + r.tail);
+    return r.length.value_or(lastEnd + r.tail);
+  }
+  return r.bars * r.beatsPerBar * (60.0 / r.tempo) + (r.loop ? 0 : r.tail);
+}
+
+size_t framesOf(const Recipe& r) {
+  const double seconds = secondsOf(r);
+  if (seconds > kMaxSeconds) fail("longer than 60 seconds");
+  const size_t frames = static_cast<size_t>(std::lround(seconds * r.rate));
+  if (frames == 0) fail("the sound has no length");
+  return frames;
+}
+
+std::vector<float> render(const std::string& name, const Recipe& r) {
+  const int rate = r.rate;
+  std::vector<LayerRun> runs;
+  const double seconds = secondsOf(r);
+  const std::uint32_t base = hashName(name);
+  auto seedOf = [&](size_t layer, size_t note, std::uint32_t own) {
+    return own ? own : (base ^ static_cast<std::uint32_t>(layer * 0x9E3779B9u) ^ static_cast<std::uint32_t>(note * 0x85EBCA6Bu)) | 1u;
+  };
+
+  if (!r.layers.empty()) {
     for (size_t i = 0; i < r.layers.size(); ++i) {
       const LayerSpec& l = r.layers[i];
       double gate = l.length.value_or(l.sustain > 0 ? std::max(0.0, seconds - l.start) : l.attack + l.decay);
@@ -230,7 +247,6 @@ std::vector<float> render(const std::string& name, const Recipe& r) {
     }
   } else {
     const double beat = 60.0 / r.tempo;
-    seconds = r.bars * r.beatsPerBar * beat + (r.loop ? 0 : r.tail);
     size_t noteIndex = 0;
     for (const TrackSpec& t : r.tracks)
       for (const NoteSpec& note : t.notes) {
@@ -242,9 +258,7 @@ std::vector<float> render(const std::string& name, const Recipe& r) {
         }
       }
   }
-  if (seconds > kMaxSeconds) fail("longer than 60 seconds");
-  const size_t frames = static_cast<size_t>(std::lround(seconds * rate));
-  if (frames == 0) fail("the sound has no length");
+  const size_t frames = framesOf(r);
 
   std::vector<float> out(frames, 0.0f);
   for (const LayerRun& run : runs) {
@@ -271,6 +285,29 @@ std::vector<float> render(const std::string& name, const Recipe& r) {
 
 }  // namespace
 
+bool describeRecipe(std::string_view recipe, int& sampleRate, size_t& frames, std::string& error) {
+  try {
+    const Recipe r = readRecipe(recipe);
+    frames = framesOf(r);
+    sampleRate = r.rate;
+    return true;
+  } catch (const RecipeError& e) {
+    error = e.what();
+  }
+  return false;
+}
+
+bool synthesizeSamples(const std::string& name, std::string_view recipe, std::vector<float>& samples,
+                       std::string& error) {
+  try {
+    samples = render(name, readRecipe(recipe));
+    return true;
+  } catch (const RecipeError& e) {
+    error = e.what();
+  }
+  return false;
+}
+
 AudioClipPtr synthesizeClip(std::string name, std::string_view recipe, std::string& error) {
   try {
     Recipe r = readRecipe(recipe);
@@ -282,7 +319,7 @@ AudioClipPtr synthesizeClip(std::string name, std::string_view recipe, std::stri
   return nullptr;
 }
 
-std::vector<AudioClipPtr> loadSoundRecipes(const std::string& folder) {
+std::vector<SoundRecipeFile> readSoundRecipeFiles(const std::string& folder) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
   std::error_code ec;
@@ -291,22 +328,28 @@ std::vector<AudioClipPtr> loadSoundRecipes(const std::string& folder) {
   if (ec) logError("Sound recipes: cannot read " + folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
 
-  std::vector<AudioClipPtr> clips;
+  std::vector<SoundRecipeFile> out;
   for (const fs::path& file : files) {
     std::ifstream in(file, std::ios::binary);
-    std::string error;
-    AudioClipPtr clip;
-    if (in) {
-      std::stringstream text;
-      text << in.rdbuf();
-      clip = synthesizeClip(file.stem().string(), text.str(), error);
-    } else {
-      error = "cannot read the file";
+    if (!in) {
+      logError("Sound recipe " + file.filename().string() + ": cannot read the file");
+      continue;
     }
-    if (clip)
+    std::stringstream text;
+    text << in.rdbuf();
+    out.push_back({file.stem().string(), file.filename().string(), text.str()});
+  }
+  return out;
+}
+
+std::vector<AudioClipPtr> loadSoundRecipes(const std::string& folder) {
+  std::vector<AudioClipPtr> clips;
+  for (const SoundRecipeFile& file : readSoundRecipeFiles(folder)) {
+    std::string error;
+    if (AudioClipPtr clip = synthesizeClip(file.name, file.text, error))
       clips.push_back(std::move(clip));
     else
-      logError("Sound recipe " + file.filename().string() + ": " + error);
+      logError("Sound recipe " + file.fileName + ": " + error);
   }
   return clips;
 }

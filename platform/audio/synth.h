@@ -41,6 +41,23 @@ namespace qv {
 /// The same recipe always gives the same samples (noise is seeded from the name).
 AudioClipPtr synthesizeClip(std::string name, std::string_view recipe, std::string& error);
 
+/// What a recipe makes, without making it: its rate and its length in frames. False with the
+/// reason for a bad recipe (the faults that only the samples show, a silent sound, are found
+/// when it is made).
+bool describeRecipe(std::string_view recipe, int& sampleRate, size_t& frames, std::string& error);
+
+/// The samples synthesizeClip would hold; false with the reason. Pure computation: any thread.
+bool synthesizeSamples(const std::string& name, std::string_view recipe, std::vector<float>& samples,
+                       std::string& error);
+
+/// A recipe file as read: `name` is the clip's (the file name without ".json").
+struct SoundRecipeFile {
+  std::string name, fileName, text;
+};
+
+/// The *.json files of a folder, by file name order; one that cannot be read is an error line.
+std::vector<SoundRecipeFile> readSoundRecipeFiles(const std::string& folder);
+
 /// Synthesises every *.json recipe of a folder, by file name order, each named after its file
 /// without the extension. A bad recipe is an error line naming the file, and is skipped.
 std::vector<AudioClipPtr> loadSoundRecipes(const std::string& folder);

@@ -6,15 +6,32 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/ui_draw.h"
 
 namespace qv {
 
+namespace {
+
+// librsvg and cairo keep state of their own (glib's slice allocator, font caches) whose thread
+// safety is not promised for all versions, and a thread checker cannot see their own locks. One
+// SVG is rasterised at a time; reading the cache, bleeding edges and mipmaps run side by side.
+std::mutex& rasterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
 bool rasterizeSvg(std::string_view svg, float scale, RgbaImage& out, std::string& error) {
+  std::lock_guard lock(rasterMutex());
   GError* err = nullptr;
   RsvgHandle* handle =
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), static_cast<gsize>(svg.size()), &err);
@@ -108,6 +125,131 @@ void bleedEdges(RgbaImage& image, int passes) {
   }
 }
 
+namespace {
+
+// The cache's key covers everything the pixels depend on: the SVG text, the scale, librsvg's
+// version and the steps after it. Bump the version when those steps change.
+constexpr std::string_view kPixelsVersion = "sprite-pixels/1";
+
+std::uint64_t spriteKey(const std::string& svg, float scale) {
+  std::ostringstream recipe;
+  recipe << kPixelsVersion << '/' << scale << '/' << LIBRSVG_MAJOR_VERSION << '.' << LIBRSVG_MINOR_VERSION << '.'
+         << LIBRSVG_MICRO_VERSION << '/';
+  return contentHash(svg, contentHash(recipe.str()));
+}
+
+// Payload: width and height (32 bits each), then the RGBA bytes.
+std::vector<std::uint8_t> encode(const RgbaImage& image) {
+  std::vector<std::uint8_t> out(8 + image.pixels.size());
+  const std::uint32_t size[2] = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height)};
+  std::memcpy(out.data(), size, 8);
+  std::memcpy(out.data() + 8, image.pixels.data(), image.pixels.size());
+  return out;
+}
+
+bool decode(const std::vector<std::uint8_t>& payload, RgbaImage& image) {
+  if (payload.size() < 8) return false;
+  std::uint32_t size[2];
+  std::memcpy(size, payload.data(), 8);
+  if (size[0] == 0 || size[1] == 0 || size[0] > 16384 || size[1] > 16384) return false;
+  if (payload.size() != 8 + static_cast<size_t>(size[0]) * size[1] * 4) return false;
+  image.width = static_cast<int>(size[0]);
+  image.height = static_cast<int>(size[1]);
+  image.pixels.assign(payload.begin() + 8, payload.end());
+  return true;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+bool makeBaseLevel(const std::string& name, const std::string& svgPath, float scale, const ContentCache& cache,
+                   SpritePixels& out, std::string& error) {
+  std::string svg;
+  if (!readFile(svgPath, svg)) {
+    error = "cannot read " + svgPath;
+    return false;
+  }
+  const std::uint64_t key = spriteKey(svg, scale);
+  std::vector<std::uint8_t> payload;
+  std::string problem;
+  switch (cache.load("sprites", name, key, payload, problem)) {
+    case ContentCache::Found::Hit:
+      if (decode(payload, out.image)) {
+        out.fromCache = true;
+        return true;
+      }
+      problem = "its picture has an impossible size";
+      [[fallthrough]];
+    case ContentCache::Found::Damaged:
+      out.notes.push_back("Cache: " + cache.pathOf("sprites", name, key) + " is damaged (" + problem +
+                          "); making it again");
+      break;
+    case ContentCache::Found::Miss:
+      break;
+  }
+  if (!rasterizeSvg(svg, scale, out.image, error)) return false;
+  bleedEdges(out.image);
+  if (cache.enabled() && !cache.store("sprites", name, key, encode(out.image), problem))
+    out.notes.push_back("Cache: " + problem);
+  return true;
+}
+
+}  // namespace
+
+bool makeSpritePixels(const std::string& name, const std::string& svgPath, float scale, const ContentCache& cache,
+                      SpritePixels& out, std::string& error) {
+  if (!makeBaseLevel(name, svgPath, scale, cache, out, error)) return false;
+  out.mips = mipChain(out.image);
+  return true;
+}
+
+std::vector<RgbaImage> mipChain(const RgbaImage& base) {
+  std::vector<RgbaImage> levels;
+  const RgbaImage* src = &base;
+  while (src->width > 1 || src->height > 1) {
+    RgbaImage dst;
+    dst.width = std::max(1, src->width / 2);
+    dst.height = std::max(1, src->height / 2);
+    dst.pixels.resize(static_cast<size_t>(dst.width) * dst.height * 4);
+    for (int y = 0; y < dst.height; ++y)
+      for (int x = 0; x < dst.width; ++x) {
+        const int x0 = std::min(2 * x, src->width - 1), x1 = std::min(2 * x + 1, src->width - 1);
+        const int y0 = std::min(2 * y, src->height - 1), y1 = std::min(2 * y + 1, src->height - 1);
+        const std::uint8_t *a = src->at(x0, y0), *b = src->at(x1, y0), *c = src->at(x0, y1), *d = src->at(x1, y1);
+        std::uint8_t* o = &dst.pixels[(static_cast<size_t>(y) * dst.width + x) * 4];
+        for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+      }
+    levels.push_back(std::move(dst));
+    src = &levels.back();
+  }
+  return levels;
+}
+
+std::uint32_t uploadTexture(const RgbaImage& image, const std::vector<RgbaImage>& mips) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(mips.size()));
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.pixels.data());
+  for (size_t i = 0; i < mips.size(); ++i)
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, mips[i].width, mips[i].height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, mips[i].pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips.empty() ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return tex;
+}
+
 std::uint32_t uploadTexture(const RgbaImage& image, bool mipmaps) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
@@ -128,24 +270,83 @@ std::uint32_t uploadTexture(const RgbaImage& image, bool mipmaps) {
   return tex;
 }
 
-int SpriteTextures::load(Resources& resources, const std::string& dir, float rasterScale) {
+int SpriteTextures::start(Resources& resources, const std::string& dir, const std::shared_ptr<JobQueue>& jobs,
+                          ContentCache cache, float rasterScale) {
+  jobs_ = jobs;
   sprites_ = addSpriteFiles(resources, dir);
-  int loaded = 0;
-  for (auto& sprite : sprites_) {
-    RgbaImage image;
-    std::string error;
-    if (!rasterizeSvgFile(sprite->file, rasterScale, image, error)) {
-      logWarning("Sprite " + sprite->name + ": " + error);
-      continue;
-    }
-    bleedEdges(image);
-    sprite->texture = uploadTexture(image, true);
-    sprite->pixelWidth = image.width;
-    sprite->pixelHeight = image.height;
-    textures_.push_back(sprite->texture);
-    ++loaded;
+  requested_.assign(sprites_.size(), false);
+  waiting_ = sprites_.size();
+  for (size_t i = 0; i < sprites_.size(); ++i) {
+    Sprite& sprite = *sprites_[i];
+    sprite.pixelsPending = true;
+    indexOf_[&sprite] = i;
+    // The job holds copies and the shared mailbox only: it may outlive this object.
+    jobs->submit("sprite:" + sprite.name, [i, name = sprite.name, file = sprite.file, rasterScale, cache,
+                                          box = mailbox_](std::stop_token stop) {
+      if (stop.stop_requested()) return;
+      Result r{i, false, {}, {}};
+      r.ok = makeSpritePixels(name, file, rasterScale, cache, r.pixels, r.error);
+      box->put(std::move(r));
+    });
   }
-  return loaded;
+  return static_cast<int>(sprites_.size());
+}
+
+void SpriteTextures::collect(bool wait) {
+  for (Result& r : wait ? mailbox_->take() : mailbox_->tryTake()) ready_.push_back(std::move(r));
+}
+
+void SpriteTextures::upload(Result& r) {
+  Sprite& sprite = *sprites_[r.index];
+  for (const std::string& note : r.pixels.notes) logWarning(note);
+  sprite.pixelsPending = false;
+  --waiting_;
+  if (!r.ok) {
+    logWarning("Sprite " + sprite.name + ": " + r.error);
+    return;
+  }
+  sprite.texture = uploadTexture(r.pixels.image, r.pixels.mips);
+  sprite.pixelWidth = r.pixels.image.width;
+  sprite.pixelHeight = r.pixels.image.height;
+  textures_.push_back(sprite.texture);
+  ++loaded_;
+  if (r.pixels.fromCache) ++fromCache_;
+}
+
+void SpriteTextures::beginFrame(Engine&) {
+  if (waiting_ == 0) return;
+  collect(false);
+  if (ready_.empty()) return;
+  using Clock = std::chrono::steady_clock;
+  const auto begin = Clock::now();
+  size_t done = 0;
+  while (done < ready_.size()) {
+    upload(ready_[done++]);
+    if (std::chrono::duration<double>(Clock::now() - begin).count() >= kUploadBudgetSeconds) break;
+  }
+  ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(done));
+  longestUpload_ = std::max(longestUpload_, std::chrono::duration<double>(Clock::now() - begin).count());
+}
+
+void SpriteTextures::wantDrawn(const UiDrawList& list) {
+  if (waiting_ == 0) return;
+  auto jobs = jobs_.lock();
+  if (!jobs) return;
+  for (const UiDrawItem& item : list.items) {
+    if (!item.sprite || !item.sprite->pixelsPending) continue;
+    auto it = indexOf_.find(item.sprite.get());
+    if (it == indexOf_.end() || requested_[it->second]) continue;
+    requested_[it->second] = true;
+    jobs->prioritise("sprite:" + item.sprite->name);
+  }
+}
+
+void SpriteTextures::finishAll() {
+  if (waiting_ == 0) return;
+  if (auto jobs = jobs_.lock()) jobs->waitIdle();
+  collect(true);
+  for (Result& r : ready_) upload(r);
+  ready_.clear();
 }
 
 SpriteTextures::~SpriteTextures() {

@@ -252,11 +252,18 @@ void UiPainter::addQuad(std::uint32_t texture, const Rect& r, const Rect& uv, Co
   batches_.back().count += 6;
 }
 
+std::uint32_t UiPainter::quadTexture(const UiDrawItem& item) const {
+  if (item.sprite && item.sprite->pixelsPending) return 0;
+  return item.sprite && item.sprite->texture ? item.sprite->texture : white_;
+}
+
 UiPainter::Placement UiPainter::place(const UiDrawItem& item) {
   Placement p;
   if (item.kind == UiDrawItem::Kind::Quad) {
+    // A sprite still being made leaves its place empty rather than flash a plain box.
+    p.texture = quadTexture(item);
+    if (!p.texture) return p;
     p.drawn = true;
-    p.texture = item.sprite && item.sprite->texture ? item.sprite->texture : white_;
     p.rect = item.rect;
     p.uv = item.uv;
     p.color = item.color;
@@ -319,7 +326,7 @@ bool UiPainter::damage(const UiDrawList& list, int drawableW, int drawableH, Pix
     // have been given another texture since.
     if (samePaint(was.item, now)) {
       if (now.kind == UiDrawItem::Kind::Text) continue;
-      if ((now.sprite && now.sprite->texture ? now.sprite->texture : white_) == was.texture) continue;
+      if (quadTexture(now) == was.texture) continue;
     }
     out.add(was.bounds);
     out.add(boundsOf(place(now), now, sx, sy, drawableW, drawableH));

@@ -79,6 +79,9 @@ class UiPainter {
   };
 
   const TextLine* textLine(const UiDrawItem& item);
+  /// A quad's texture: its sprite's, the white one for a plain quad, 0 while its sprite's
+  /// pixels are being made (drawn as nothing).
+  std::uint32_t quadTexture(const UiDrawItem& item) const;
   Placement place(const UiDrawItem& item);
   /// The drawable's pixels a placed item covers, cut to its clip and to the drawable.
   static PixelBox boundsOf(const Placement& p, const UiDrawItem& item, float sx, float sy, int w, int h);

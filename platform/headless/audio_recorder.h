@@ -22,7 +22,9 @@ class HeadlessAudio : public AudioBackend {
   size_t count(AudioEventKind kind, std::string_view clip = {}) const;
   void clear() { events_.clear(); }
 
-  /// Keeps the mix from now on (off at first): interleaved stereo at sampleRate().
+  /// Keeps the mix from now on (off at first): interleaved stereo at sampleRate(). Headless
+  /// runs make no sound (their clips are loaded ClipSamples::Silent and mix to zeros): a test
+  /// that listens asks for the samples, loadClips(folder, ClipSamples::Now), or adds its own.
   void setCapture(bool on) { capture_ = on; }
   const std::vector<float>& captured() const { return captured_; }
   void clearCapture() { captured_.clear(); }

@@ -736,7 +736,7 @@ TEST(AudioSynth, AFolderLoadsItsGoodRecipesAndNamesTheBadOnes) {
 
   Engine engine;
   test::LogCapture log;
-  EXPECT_EQ(AudioSystem::of(engine).loadClips(dir.string()), 1);
+  EXPECT_EQ(AudioSystem::of(engine).loadClips(dir.string(), AudioSystem::ClipSamples::Now), 1);
   EXPECT_TRUE(log.has(LogLevel::Error, "Sound recipe a_bad.json: unknown wave \"pling\""));
   EXPECT_EQ(log.count(LogLevel::Error), 1u);
   AudioClipPtr good = engine.resources().find<AudioClip>("b_good");

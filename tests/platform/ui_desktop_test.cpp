@@ -358,5 +358,28 @@ TEST_F(UiPainterTest, AnOutlinedLineShowsItsOutlineAroundTheGlyphsAndFadesWithIt
   EXPECT_EQ(painter.cachedTextLines(), 2u) << "a line of other colours is a line of its own";
 }
 
+TEST_F(UiPainterTest, ASpriteStillBeingMadeLeavesItsPlaceEmpty) {
+  TtfText text;
+  UiPainter painter(text);
+  std::string error;
+  ASSERT_TRUE(painter.init(error)) << error;
+  auto pending = std::make_shared<Sprite>();
+  pending->pixelsPending = true;
+  auto failed = std::make_shared<Sprite>();  // no pixels for good: a plain box of its colour
+  UiDrawList list;
+  list.screenSize = {kW, kH};
+  UiDrawItem a = quad({0, 0, 32, 32}, Color(1, 0, 0));
+  a.sprite = pending;
+  UiDrawItem b = quad({64, 0, 32, 32}, Color(0, 1, 0));
+  b.sprite = failed;
+  list.items = {a, b};
+  glViewport(0, 0, kW, kH);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  painter.paint(list, kW, kH);
+  EXPECT_EQ(pixel(16, 16), 0x000000u);
+  EXPECT_EQ(pixel(80, 16), 0x00ff00u);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -148,7 +148,7 @@ namespace qv::test {
 namespace {
 
 TEST_F(MainScreenTest, TheMenuMusicFollowsTheSettingsSwitch) {
-  AudioSystem::of(engine).loadClips(content::contentFolder() + "/sounds");
+  AudioSystem::of(engine).loadClips(content::contentFolder() + "/sounds", AudioSystem::ClipSamples::Silent);
   HeadlessAudio::install(engine);
   openMainScreen();
   GameObject* music = engine.find("MenuMusic");
