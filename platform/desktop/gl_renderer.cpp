@@ -182,26 +182,31 @@ void GlRenderer::resizeTargets(int width, int height) {
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 
+void GlRenderer::copyFrame(unsigned from, unsigned to, const PixelBox& box) {
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  if (from == 0) glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  if (to == 0) glDrawBuffer(GL_BACK);
+  glBlitFramebuffer(box.x0, box.y0, box.x1, box.y1, box.x0, box.y0, box.x1, box.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 bool GlRenderer::keepFrame(int width, int height) {
   if (keptFbo_ && width == keptWidth_ && height == keptHeight_) return true;
   glDeleteFramebuffers(1, &keptFbo_);
   glDeleteRenderbuffers(1, &keptColor_);
-  glDeleteRenderbuffers(1, &keptDepth_);
-  keptFbo_ = keptColor_ = keptDepth_ = 0;
+  keptFbo_ = keptColor_ = 0;
   keptWidth_ = keptHeight_ = 0;
   keptValid_ = false;
   if (width <= 0 || height <= 0) return false;
   glGenRenderbuffers(1, &keptColor_);
   glBindRenderbuffer(GL_RENDERBUFFER, keptColor_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glGenRenderbuffers(1, &keptDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, keptDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &keptFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColor_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, keptDepth_);
   const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!ok) {
@@ -220,7 +225,6 @@ void GlRenderer::draw(const Engine& engine, int width, int height) {
   drawnValid_ = overlayState(drawnOverlays_);
   drawnWidth_ = width;
   drawnHeight_ = height;
-  target_ = 0;
   keptValid_ = false;
   redraw_ = {};
   drawFrame(width, height);
@@ -271,13 +275,16 @@ bool GlRenderer::drawIfChanged(const Engine& engine, int width, int height) {
   drawnHeight_ = height;
   // New revisions that paint the same pixels: the kept frame and the window still show it.
   if (partial && box.empty()) return false;
-  // A whole frame whose 3D view did not change goes into the kept frame, so that the next
-  // overlay change can be partial; one whose view changed (a battle's, every frame) goes
-  // straight into the window, which costs no copy.
-  target_ = (partial || sameView) && keepFrame(width, height) ? keptFbo_ : 0;
+  // Every frame is drawn in the window's own framebuffer, so that its pixels are exactly those
+  // of a whole frame there; the kept copy only carries them over the swap. A frame whose 3D
+  // view did not change is kept, so that the next overlay change can be partial; one whose view
+  // changed (a battle's, every frame) is not, and costs no copy.
+  const bool keep = (partial || sameView) && keepFrame(width, height);
   redraw_ = partial ? Redraw{true, box} : Redraw{};
+  if (partial) copyFrame(keptFbo_, 0, PixelBox{0, 0, width, height});
   drawFrame(width, height, partial ? &box : nullptr);
-  keptValid_ = target_ != 0;
+  if (keep) copyFrame(0, keptFbo_, partial ? box : PixelBox{0, 0, width, height});
+  keptValid_ = keep;
   return true;
 }
 
@@ -285,8 +292,9 @@ void GlRenderer::drawFrame(int width, int height, const PixelBox* box) {
   resizeTargets(width, height);
 
   // Every pass sets the state it needs from here, whatever the painters left behind. A partial
-  // redraw draws every pass as a whole frame would, cut to its box by the scissor test.
-  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : sceneFbo_ ? sceneFbo_ : target_);
+  // redraw draws every pass as a whole frame would, cut to its box by the scissor test, over
+  // the kept copy of the frame before.
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : sceneFbo_);
   glViewport(0, 0, width, height);
   if (box) {
     glEnable(GL_SCISSOR_TEST);
@@ -304,12 +312,6 @@ void GlRenderer::drawFrame(int width, int height, const PixelBox* box) {
   finishScene(width, height);
   drawOverlays(width, height, box);
   glDisable(GL_SCISSOR_TEST);
-  if (target_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
   throttle();
 }
 
@@ -330,10 +332,10 @@ void GlRenderer::finishScene(int width, int height) {
   // Multisamples resolve into the smoothing pass's input, or straight into the window.
   if (msFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_ ? sceneFbo_ : target_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo_);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!sceneFbo_) return;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -564,7 +566,7 @@ void GlRenderer::drawParticles() {
 
 void GlRenderer::drawOverlays(int width, int height, const PixelBox* box) {
   if (!options_.overlays || overlays_.empty()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -585,7 +587,7 @@ void GlRenderer::drawOverlays(int width, int height, const PixelBox* box) {
     }
     o.painter(width, height);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 int GlRenderer::addOverlay(OverlayPainter painter, int order, OverlayRevision revision, OverlayDamage damage) {

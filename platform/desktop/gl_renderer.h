@@ -21,12 +21,12 @@ class MeshLibrary;
 
 /// Draws 2D on top of the 3D view; gets the drawable size in pixels.
 ///
-/// When it is called: the frame's framebuffer is bound (the window's, or the kept frame of a
-/// redraw on change), the viewport is (0, 0, width, height), depth test and face culling are off,
+/// When it is called: framebuffer 0 is bound, the viewport is (0, 0, width, height), depth test and face culling are off,
 /// blending is on with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), no program and no vertex array are bound
 /// and texture unit 0 is active. The scissor test is off, or on with the box of a partial redraw:
 /// a painter must not draw outside that box (one that scissors must cut its boxes to it). A
-/// painter may change any state but the framebuffer binding, which it must leave as it found it.
+/// painter may change any state but the framebuffer binding, which it must leave at 0: screen
+/// capture reads it.
 using OverlayPainter = std::function<void(int width, int height)>;
 /// Tells whether a painter has something new: a number that changes whenever what it would
 /// paint does (the UI's draw-list revision).
@@ -61,10 +61,10 @@ class GlRenderer {
   /// invalidate(). True when it drew (into framebuffer 0, whole).
   ///
   /// Where only overlays changed and each of them tells its damage, only the union of their
-  /// damage is drawn again, into a frame kept in a framebuffer of the window's size, which is
-  /// then copied whole into framebuffer 0 (the window's back buffer holds nothing after a
-  /// swap). Its pixels are those a whole frame would have. A frame whose 3D view changed is
-  /// drawn straight into the window, as draw() does.
+  /// damage is drawn again: the frame before, kept in a framebuffer of the window's size, is
+  /// copied into framebuffer 0 (its back buffer holds nothing after a swap), the damage is drawn
+  /// over it there, and copied back into the kept frame. Its pixels are those a whole frame
+  /// would have. A frame whose 3D view changed is drawn whole and not kept, as draw() does.
   bool drawIfChanged(const Engine& engine, int width, int height);
   /// The next drawIfChanged draws, whatever changed (the window's pixels were lost).
   void invalidate() { drawnValid_ = false; }
@@ -112,9 +112,10 @@ class GlRenderer {
   void resizeTargets(int width, int height);
   /// The kept frame at the drawable's size; false when the driver cannot make one.
   bool keepFrame(int width, int height);
-  /// Draws into target_ (the whole frame, or only `box` of it), then copies a kept frame into
-  /// framebuffer 0.
+  /// Draws into framebuffer 0: the whole frame, or only `box` of it.
   void drawFrame(int width, int height, const PixelBox* box = nullptr);
+  /// Copies a box of pixels between framebuffers (0: the window's back buffer).
+  static void copyFrame(unsigned from, unsigned to, const PixelBox& box);
   /// The overlays and their revisions now; false when one of them has none.
   bool overlayState(std::vector<std::uint64_t>& out) const;
   /// The union of the damage of the overlays whose revision moved since the frame drawn;
@@ -141,8 +142,7 @@ class GlRenderer {
   bool drawnValid_ = false;                 // frame_, drawnSize_ and drawnOverlays_ are on screen
   int drawnWidth_ = 0, drawnHeight_ = 0;
   std::vector<std::uint64_t> drawnOverlays_, nextOverlays_;
-  unsigned target_ = 0;                     // the framebuffer this frame lands in
-  unsigned keptFbo_ = 0, keptColor_ = 0, keptDepth_ = 0;  // the kept frame of redraws on change
+  unsigned keptFbo_ = 0, keptColor_ = 0;   // the kept frame of redraws on change
   int keptWidth_ = 0, keptHeight_ = 0;
   bool keptValid_ = false;                  // the kept frame holds the frame drawn last
   Redraw redraw_;
