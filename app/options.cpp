@@ -13,6 +13,8 @@ bool parseNumber(const std::string& text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool looksLikeOption(const std::string& arg) { return arg.rfind("--", 0) == 0 || arg == "-h"; }
+
 }  // namespace
 
 const char* usageText() {
@@ -24,9 +26,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // A value never starts like an option: `--data-dir --trace` is a forgotten value, not a
+    // folder named "--trace".
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
+        return false;
+      }
+      if (looksLikeOption(args[i + 1])) {
+        error = a + " needs a value, not the option " + args[i + 1];
         return false;
       }
       out = args[++i];
@@ -67,6 +75,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--script") {
       if (!value(o.scriptFile)) return std::nullopt;
+      if (o.scriptFile.empty()) {
+        error = "--script needs a file";
+        return std::nullopt;
+      }
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
       if (o.screenshot.empty()) {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <set>
 
 #include "app/battle_recordings.h"
 #include "app/replay_file.h"
@@ -76,6 +77,9 @@ class StopSignalWatch : public EngineSystem {
   }
 };
 
+// What the player sees when the saved game cannot be written; the log line says why.
+constexpr const char* kUnsavedToast = "Progress is not being saved: the saved game cannot be written";
+
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "qovlan: %s\n", message.c_str());
   return code;
@@ -90,8 +94,17 @@ bool recordsBattles(const Settings& settings, const Options& options) {
 
 }  // namespace
 
-KvStore& installStore(Engine& engine, const std::string& dataDir) {
-  KvStore& store = Singleton<KvStore>::emplace<SqliteStore>(dataDir);
+KvStore& installStore(Engine& engine, const std::string& dataDir, std::string* unwritable) {
+  auto file = std::make_unique<SqliteStore>(dataDir);
+  if (!file->unwritableReason().empty()) {
+    // Said once, here; the run goes on with what could be read and saves nothing.
+    logWarning("The saved game cannot be written (" + file->unwritableReason() +
+               "); this run plays on without saving");
+    if (unwritable) *unwritable = file->unwritableReason();
+    return Singleton<KvStore>::emplace<MemoryStore>(file->values());
+  }
+  KvStore& store = *file;
+  Singleton<KvStore>::set(std::move(file));
   engine.applicationPauseChanged.add([&store](bool paused) {
     if (paused) store.flush();
   });
@@ -105,9 +118,18 @@ int runGame(const Options& options) {
   Replay replay;
   if (replaying && !readReplay(options.replayFile, replay, error)) return fail(2, error);
 
-  // Settings: the build's file, then the command line's overrides (or the replay's).
+  // Settings: the build's file, then the command line's overrides (or the replay's). Every
+  // override is checked before any is taken; naming a key twice is allowed, the last wins.
   Settings& settings = Settings::global();
-  if (!settings.loadFile(contentDir() + "/settings.json", error)) logWarning("Settings: " + error);
+  if (!settings.loadFile(contentDir() + "/settings.json", error)) return fail(2, "Settings: " + error);
+  std::set<std::string> overridden;
+  for (const auto& [key, value] : options.settings) {
+    if (!settings.checkOverride(key, value, error)) return fail(2, error);
+    if (!overridden.insert(key).second) logWarning("Settings: --setting " + key + " is given more than once; the last value stands");
+  }
+  if (replaying)
+    for (const auto& [key, value] : replay.header.settings)
+      if (!settings.checkOverride(key, value, error)) return fail(2, options.replayFile + ": " + error);
   for (const auto& [key, value] : options.settings) settings.set(key, value);
   if (replaying)
     for (const auto& [key, value] : replay.header.settings) settings.set(key, value);
@@ -141,7 +163,8 @@ int runGame(const Options& options) {
   // The store lives in the data folder; every quit and every trip to the background flushes it.
   // A replay keeps its store in memory: what it plays never reaches the player's save.
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-  KvStore& store = replaying ? Singleton<KvStore>::emplace<MemoryStore>() : installStore(engine, dataDir);
+  std::string unwritable;
+  KvStore& store = replaying ? Singleton<KvStore>::emplace<MemoryStore>() : installStore(engine, dataDir, &unwritable);
   // HTTP and analytics: libcurl and event files on the desktop; headless runs and replays stay
   // offline (so they repeat exactly) and keep analytics in memory. `curl` outlives every request.
   // The replay's game stands where the recording's stood: store, pair, battle, clocks.
@@ -156,6 +179,7 @@ int runGame(const Options& options) {
   }
   auto nativeRun = offline ? installHeadlessNativeServices(engine, options.notificationIntent)
                            : installDesktopNativeServices(engine, options.notificationIntent);
+  if (!unwritable.empty()) nativeRun->toast(kUnsavedToast);
 
   // The ad network stand-in reports on a thread of its own; it stops before the engine goes.
   std::unique_ptr<HeadlessAds> headlessAds;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/usage.h"
@@ -16,6 +18,7 @@
 #include "game/state/profile_json.h"
 #include "platform/desktop/sqlite_store.h"
 #include "platform/kvstore.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -148,6 +151,60 @@ class StoreCopy {
   std::string error_;
 };
 
+// The values of the store in `dataDir`, read from a copy: opening a store may create, repair or
+// move files, and an inspector must leave the player's data exactly as it was. None, with the
+// exit status in `status`, when it cannot be read.
+std::optional<qv::SqliteStore::Map> readStore(std::string dataDir, int& status) {
+  if (dataDir.empty()) dataDir = qv::defaultDataDir();
+  const std::string fileName = "prefs.db";
+  const fs::path file = fs::path(dataDir) / fileName;
+  if (!fs::exists(file)) {
+    status = badInput("no key-value store " + file.string());
+    return std::nullopt;
+  }
+  StoreCopy copy(dataDir, fileName);
+  if (!copy.error().empty()) {
+    status = badInput(copy.error());
+    return std::nullopt;
+  }
+  // The store's own lines would name the copy, a folder gone when this program ends: they are
+  // said again with the player's folder in its place.
+  std::vector<std::pair<qv::LogLevel, std::string>> lines;
+  qv::setStderrLogEnabled(false);
+  const int sink = qv::addLogSink([&lines](qv::LogLevel level, std::string_view text) { lines.emplace_back(level, text); });
+  qv::SqliteStore store(copy.dir().string(), fileName);
+  qv::removeLogSink(sink);
+  qv::setStderrLogEnabled(true);
+  if (!store.unreadableReason().empty()) {
+    status = badInput("the key-value store " + file.string() + " cannot be read (" + store.unreadableReason() +
+                      "); the game will set it aside and start a fresh one");
+    return std::nullopt;
+  }
+  for (auto& [level, text] : lines) {
+    for (size_t at; (at = text.find(copy.dir().string())) != std::string::npos;)
+      text.replace(at, copy.dir().string().size(), dataDir);
+    std::fprintf(stderr, "qovlan-save: %s: %s\n", qv::logLevelName(level), oneLine(text).c_str());
+  }
+  return store.values();
+}
+
+int coins(const std::vector<std::string>& args) {
+  std::string dataDir;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--data-dir" && i + 1 < args.size())
+      dataDir = args[++i];
+    else
+      return usage("coins: unexpected argument " + args[i]);
+  }
+  int status = kOk;
+  auto values = readStore(dataDir, status);
+  if (!values) return status;
+  auto it = values->find("_loser");
+  const int* balance = it == values->end() ? nullptr : std::get_if<int>(&it->second);
+  print(std::to_string(balance ? *balance : 0));
+  return kOk;
+}
+
 int show(const std::vector<std::string>& args) {
   std::string dataDir;
   std::string key = kProfileKey;
@@ -163,17 +220,14 @@ int show(const std::vector<std::string>& args) {
       return usage("show: unexpected argument " + args[i]);
     }
   }
-  if (dataDir.empty()) dataDir = qv::defaultDataDir();
-  const std::string fileName = "prefs.db";
-  const fs::path file = fs::path(dataDir) / fileName;
-  if (!fs::exists(file)) return badInput("no key-value store " + file.string());
-  // The store is read from a copy: opening it may create, repair or move files, and an inspector
-  // must leave the player's data exactly as it was.
-  StoreCopy copy(dataDir, fileName);
-  if (!copy.error().empty()) return badInput(copy.error());
-  qv::SqliteStore store(copy.dir().string(), fileName);
-  if (!store.hasKey(key)) return badInput("no profile stored under " + key + " in " + file.string());
-  const std::string text = store.getString(key);
+  int status = kOk;
+  auto values = readStore(dataDir, status);
+  if (!values) return status;
+  const fs::path file = fs::path(dataDir.empty() ? qv::defaultDataDir() : dataDir) / "prefs.db";
+  auto it = values->find(key);
+  const std::string* stored = it == values->end() ? nullptr : std::get_if<std::string>(&it->second);
+  if (!stored) return badInput("no profile stored under " + key + " in " + file.string());
+  const std::string& text = *stored;
   if (raw) {
     print(text);
     return kOk;
@@ -197,6 +251,7 @@ int main(int argc, char** argv) {
     return kOk;
   }
   if (command == "show") return show(rest);
+  if (command == "coins") return coins(rest);
   if (!rest.empty()) return usage(command + ": unexpected argument " + rest[0]);
   if (command == "decode") return decode();
   if (command == "encode") return encode();

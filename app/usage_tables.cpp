@@ -42,7 +42,8 @@ constexpr std::array kGameSections = {
                  "reaching the fight, and on-screen controls sized for a thumb."},
     UsageSection{"Exit status",
                  "0 when the game ended normally, 1 when it could not start (no display, no way to draw), 2 for "
-                 "bad options, an unknown scene or a bad script."},
+                 "bad options, an unknown scene, a bad script, an unknown setting or a value of the wrong kind, or "
+                 "a bad settings file."},
     UsageSection{"Environment",
                  "XDG_DATA_HOME: the saved game lives in $XDG_DATA_HOME/qovlan, by default ~/.local/share/qovlan.\n\n"
                  "XDG_CACHE_HOME: screen captures and other files that can be made again, in $XDG_CACHE_HOME/qovlan, "
@@ -53,7 +54,8 @@ constexpr std::array kGameSections = {
                  "game without --headless says that it found no display."},
     UsageSection{"Files",
                  "~/.local/share/qovlan/prefs.db: the player's coins, profile and switches (SQLite). A damaged file "
-                 "is moved aside as prefs.db.damaged-TIME, never deleted.\n\n"
+                 "is moved aside as prefs.db.damaged-TIME, never deleted. A file that cannot be written is said "
+                 "once, and the game plays on without saving.\n\n"
                  "~/.local/share/qovlan/analytics_*.jsonl: the analytics events, one JSON object per line.\n\n"
                  "~/.local/share/qovlan/replays/battle-*.jsonl: the last 20 battles fought in the window, for "
                  "--replay.\n\n"
@@ -80,6 +82,7 @@ constexpr std::array kSaveRows = {
              "it started over",
              true},
     UsageRow{"--raw", "", "print the stored Base64 text as it is (for dump, or decode after a fix)", true},
+    UsageRow{"coins", "[--data-dir DIR]", "print the stored coin balance (key _loser; 0 when none is stored)"},
 };
 
 constexpr std::array kSaveSections = {

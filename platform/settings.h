@@ -12,10 +12,15 @@ namespace qv {
 
 class Settings {
  public:
-  /// Reads a settings file; false with a reason when it cannot be read or is not a flat object.
+  /// Reads a settings file; false with a reason when it cannot be read or is not a flat object
+  /// of texts, numbers and booleans. Every entry is checked before any is taken, so a refused
+  /// file changes nothing. A key named twice is a warning line naming it; its last value stands.
   bool loadFile(const std::string& path, std::string& error);
-  /// Sets one value (a --setting override, or a test).
+  /// Sets one value (a test, or an override already checked).
   void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
+  /// Checks one --setting override against the value it replaces: the key must be known, and a
+  /// whole number, a number or a switch (true/false) must stay one. False with a one-line reason.
+  bool checkOverride(std::string_view key, std::string_view value, std::string& error) const;
   std::optional<std::string> find(std::string_view key) const;
   std::string get(std::string_view key, std::string_view def = {}) const;
   double getNumber(std::string_view key, double def) const;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/services/analytics_manager.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/native_services.h"
 #include "platform/ui.h"
@@ -83,9 +84,12 @@ bool CrossPromotionAd::loadApps(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   if (in) text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  constexpr int kMaxDepth = 8;
+  qv::JsonFault fault;
+  const std::optional<nlohmann::ordered_json> parsed = qv::parseStrictJson(text.str(), kMaxDepth, fault);
+  const nlohmann::json doc = parsed ? nlohmann::json(*parsed) : nlohmann::json();
   const nlohmann::json* apps = nullptr;
-  if (!doc.is_discarded() && doc.is_object())
+  if (parsed && doc.is_object())
     if (auto it = doc.find("apps"); it != doc.end() && it->is_array()) apps = &*it;
   if (!apps) {
     qv::logWarning("CrossPromotionAd: cannot read the promoted apps in " + path);

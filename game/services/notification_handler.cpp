@@ -8,6 +8,7 @@
 
 #include "game/services/analytics_manager.h"
 #include "game/state/game_state_manager.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/native_services.h"
 #include "platform/notifications.h"
@@ -15,6 +16,9 @@
 
 namespace Wux {
 namespace {
+
+// Intent data is a flat object; a little nesting is tolerated and dumped, never more.
+constexpr int kMaxIntentDepth = 8;
 
 constexpr std::int64_t kTicksPerDay = 86400 * Wux::DateTime::kTicksPerSecond;
 
@@ -160,15 +164,20 @@ void NotificationHandler::ScheduleNotification(Wux::DateTime date, const std::st
 // Taps
 
 void NotificationHandler::handleNotificationClick(const std::string& intentData) {
-  const nlohmann::json doc = nlohmann::json::parse(intentData, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  qv::JsonFault fault;
+  const std::optional<nlohmann::ordered_json> doc = qv::parseStrictJson(intentData, kMaxIntentDepth, fault);
+  if (!doc && fault.kind != qv::JsonFault::Kind::Syntax) {
+    qv::logWarning("Notification ignored: its intent data is not taken: " + fault.text());
+    return;
+  }
+  if (!doc || !doc->is_object()) {
     qv::logWarning("Notification ignored: its intent data is not a JSON object");
     return;
   }
   Dictionary dictionary;
-  for (const auto& [key, value] : doc.items())
+  for (const auto& [key, value] : doc->items())
     dictionary[key] = value.is_string() ? value.get<std::string>()
-                                        : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                                        : value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   handleNotification(dictionary);
 }
 

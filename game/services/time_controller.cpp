@@ -10,6 +10,7 @@
 
 #include "game/services/analytics_manager.h"
 #include "platform/http.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/singleton.h"
@@ -114,7 +115,12 @@ void TimeController::handleAnswer(const qv::HttpResponse& response, const Callba
 
   qv::logDebug("Time on the server is now: " + response.body);
   try {
-    nlohmann::json doc = nlohmann::json::parse(response.body);
+    // The answer is a flat object; deeper nesting is refused before anything recurses into it.
+    constexpr int kMaxDepth = 8;
+    qv::JsonFault fault;
+    const std::optional<nlohmann::ordered_json> parsed = qv::parseStrictJson(response.body, kMaxDepth, fault);
+    if (!parsed) throw std::runtime_error("the answer is not taken: " + fault.text());
+    const nlohmann::json doc(*parsed);
     const nlohmann::json* member = nullptr;
     if (doc.is_object()) {
       auto it = doc.find("datetime");

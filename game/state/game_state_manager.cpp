@@ -11,6 +11,7 @@
 #include "platform/kvstore.h"
 #include "platform/log.h"
 #include "platform/singleton.h"
+#include "platform/trace.h"
 
 namespace Wux {
 namespace {
@@ -81,6 +82,8 @@ void GameStateManager::storeCoins() {
   qv::KvStore& store = qv::prefs();
   store.setInt(loser, coins);
   store.flush();
+  // After the flush: a harness that kills the game may count every balance traced as on disk.
+  qv::trace::emit("coins", {{"coins", std::int64_t{coins}}});
 }
 
 void GameStateManager::updateCoin(int pCoin) {

@@ -12,7 +12,18 @@ struct TooDeep {};
 
 }  // namespace
 
-std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int maxDepth, JsonFault& fault) {
+std::string JsonFault::text() const {
+  switch (kind) {
+    case Kind::None: return {};
+    case Kind::Syntax: return detail;
+    case Kind::TooDeep: return "nested deeper than " + detail + " levels";
+    case Kind::DuplicateKey: return "the key \"" + detail + "\" is given twice";
+  }
+  return {};
+}
+
+std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int maxDepth, JsonFault& fault,
+                                                      std::vector<std::string>* duplicates) {
   using Json = nlohmann::ordered_json;
   fault = {};
   std::vector<std::set<std::string>> keys;
@@ -23,9 +34,12 @@ std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int
       throw TooDeep{};
     if (event == Json::parse_event_t::object_start) keys.emplace_back();
     if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-    if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
-        duplicate.empty())
-      duplicate = parsed.get<std::string>();
+    if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) {
+      if (duplicates)
+        duplicates->push_back(parsed.get<std::string>());
+      else if (duplicate.empty())
+        duplicate = parsed.get<std::string>();
+    }
     return true;
   };
   Json j;
@@ -39,7 +53,7 @@ std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int
     fault = {JsonFault::Kind::Syntax, what};
     return std::nullopt;
   } catch (const TooDeep&) {
-    fault = {JsonFault::Kind::TooDeep, {}};
+    fault = {JsonFault::Kind::TooDeep, std::to_string(maxDepth)};
     return std::nullopt;
   }
   if (!duplicate.empty()) {

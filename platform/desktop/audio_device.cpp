@@ -4,6 +4,10 @@
 
 #include "platform/audio/mixer.h"
 
+#ifdef QOVLAN_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 namespace qv {
 namespace {
 
@@ -15,6 +19,11 @@ void pullMix(void* user, Uint8* stream, int bytes) {
   mixer->render(reinterpret_cast<float*>(stream), static_cast<size_t>(bytes) / (2 * sizeof(float)));
 }
 
+#ifdef QOVLAN_HAVE_ALSA
+// SDL loads the same libasound, so this handler also takes the lines of its attempts.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
 }  // namespace
 
 SdlAudioOutput& SdlAudioOutput::install(Engine& engine) {
@@ -22,36 +31,15 @@ SdlAudioOutput& SdlAudioOutput::install(Engine& engine) {
 }
 
 SdlAudioOutput::~SdlAudioOutput() {
-  closing_ = true;
-  if (opener_.joinable()) opener_.join();
   // Closing waits for a running callback, so the mixer is never pulled after this.
   if (device_) SDL_CloseAudioDevice(device_);
   if (sdlAudio_) SDL_AudioQuit();
 }
 
-std::string SdlAudioOutput::driver() const {
-  std::lock_guard lock(mutex_);
-  return driver_;
-}
-
-void SdlAudioOutput::attached(AudioSystem& audio) {
-  if (opener_.joinable()) return;
-  mixer_ = audio.sharedMixer();
-  opener_ = std::thread([this] { open(); });
-}
+void SdlAudioOutput::attached(AudioSystem& audio) { mixer_ = audio.sharedMixer(); }
 
 void SdlAudioOutput::update() {
-  std::vector<std::pair<LogLevel, std::string>> lines;
-  {
-    std::lock_guard lock(mutex_);
-    lines.swap(lines_);
-  }
-  for (auto& [level, text] : lines) logLine(level, text);
-}
-
-void SdlAudioOutput::note(LogLevel level, std::string text) {
-  std::lock_guard lock(mutex_);
-  lines_.emplace_back(level, std::move(text));
+  if (state_.load() == State::Opening && mixer_) open();
 }
 
 bool SdlAudioOutput::tryDriver(const char* driver, std::string& why) {
@@ -75,7 +63,6 @@ bool SdlAudioOutput::tryDriver(const char* driver, std::string& why) {
     return false;
   }
   mixer_->setSampleRate(got.freq);
-  std::lock_guard lock(mutex_);
   const char* current = SDL_GetCurrentAudioDriver();
   driver_ = current ? current : "";
   device_ = device;
@@ -84,28 +71,29 @@ bool SdlAudioOutput::tryDriver(const char* driver, std::string& why) {
 }
 
 void SdlAudioOutput::open() {
+  openedOn_ = std::this_thread::get_id();
+  quietSoundLibrary();
   std::string why, whyDummy;
   bool ok = tryDriver(nullptr, why);
-  if (!ok && !closing_) {
+  if (!ok) {
     ok = tryDriver("dummy", whyDummy);
-    if (ok) note(LogLevel::Warning, "Audio: no sound device (" + why + "); the mix goes to SDL's dummy driver");
+    if (ok) logWarning("Audio: no sound device (" + why + "); the mix goes to SDL's dummy driver");
   }
   if (!ok) {
     state_ = State::Silent;
-    note(LogLevel::Warning, "Audio: no sound device (" + why + "; dummy: " + whyDummy + "); running silent");
+    logWarning("Audio: no sound device (" + why + "; dummy: " + whyDummy + "); running silent");
     return;
   }
-  std::uint32_t device = 0;
-  std::string driver;
-  {
-    std::lock_guard lock(mutex_);
-    device = device_;
-    driver = driver_;
-  }
-  note(LogLevel::Debug, "Audio: playing through " + driver + " at " + std::to_string(mixer_->sampleRate()) + " Hz");
+  logDebug("Audio: playing through " + driver_ + " at " + std::to_string(mixer_->sampleRate()) + " Hz");
   // From here the device pulls the mix and the audio system stops mixing it itself.
   state_ = State::Playing;
-  SDL_PauseAudioDevice(device, 0);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void quietSoundLibrary() {
+#ifdef QOVLAN_HAVE_ALSA
+  snd_lib_error_set_handler(&ignoreAlsaError);
+#endif
 }
 
 }  // namespace qv

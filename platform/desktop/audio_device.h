@@ -1,19 +1,18 @@
 // The desktop's sound device: SDL2, float32 stereo, pulling the mix on SDL's audio thread.
 //
-// The device opens on a thread of its own, so a slow or missing sound server never holds up a
-// frame; until it plays, the audio system keeps mixing silently itself. Without a sound card
-// SDL's first choice fails: the dummy driver then takes the mix (heard by no one, but sounds
-// start and end in real time), and if even that fails the game runs silent.
+// The device opens at the first frame, on the main thread like every other SDL subsystem (SDL
+// is not safe to start from two threads at once); until it plays, the audio system mixes
+// silently itself. Without a sound card SDL's first choice fails: the dummy driver then takes
+// the mix (heard by no one, but sounds start and end in real time), and if even that fails the
+// game runs silent. Either way one warning line says so; the sound library's own complaints on
+// standard error are kept quiet.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -25,37 +24,39 @@ class SdlAudioOutput : public AudioBackend {
   enum class State { Opening, Playing, Silent };
 
   SdlAudioOutput() = default;
-  /// Waits for the opener, closes the device and SDL's audio.
+  /// Closes the device and SDL's audio.
   ~SdlAudioOutput() override;
   SdlAudioOutput(const SdlAudioOutput&) = delete;
   SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
-  /// Makes the SDL sound device the audio backend of an engine; it opens in the background.
+  /// Makes the SDL sound device the audio backend of an engine; it opens at the first update.
   static SdlAudioOutput& install(Engine& engine);
 
   State state() const { return state_.load(); }
   /// The SDL driver that plays ("pulseaudio", "alsa", "dummy"), once playing.
-  std::string driver() const;
+  const std::string& driver() const { return driver_; }
+  /// The thread that opened the device (none until it opened or gave up).
+  std::thread::id openedOn() const { return openedOn_; }
 
   void attached(AudioSystem& audio) override;
   bool pullsMix() const override { return state_.load() == State::Playing; }
-  /// Passes the opener's log lines on, on the main thread.
+  /// Opens the device at the first call (on the main thread).
   void update() override;
 
  private:
-  void open();  // on the opener thread
+  void open();
   bool tryDriver(const char* driver, std::string& why);
-  void note(LogLevel level, std::string text);
 
   std::shared_ptr<AudioMixer> mixer_;
-  std::thread opener_;
   std::atomic<State> state_{State::Opening};
-  std::atomic<bool> closing_{false};
-  mutable std::mutex mutex_;  // guards the fields below while the opener runs
-  std::vector<std::pair<LogLevel, std::string>> lines_;
   std::string driver_;
   std::uint32_t device_ = 0;
   bool sdlAudio_ = false;
+  std::thread::id openedOn_;
 };
+
+/// Keeps the sound library (ALSA) from printing its own error lines on standard error while
+/// SDL looks for a device; the game's one warning says what happened.
+void quietSoundLibrary();
 
 }  // namespace qv

@@ -74,6 +74,7 @@ bool DesktopNativeServices::openCheckedUrl(const std::string& url) {
 std::unique_ptr<NativeRun> installDesktopNativeServices(Engine& engine, const std::optional<std::string>& launchIntent) {
   auto run = std::make_unique<NativeRun>(engine);
   Toaster& toaster = run->addSystem<Toaster>();
+  run->setToaster([&toaster](const std::string& text) { toaster.show(text); });
   NativeServices::install(std::make_unique<DesktopNativeServices>(toaster));
 
   auto service = std::make_unique<StoredNotificationService>();

@@ -98,17 +98,35 @@ SqliteStore::SqliteStore(const std::string& dataDir, const std::string& fileName
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
-    logError("Cannot create the data folder " + dataDir + ": " + ec.message() +
-             "; the key-value store will not keep its values");
+    unwritable_ = "cannot create the data folder " + dataDir + ": " + ec.message();
     return;
   }
   std::string reason;
   Opened result = tryOpen(reason);
-  if (result == Opened::Unreadable && moveAside(reason)) result = tryOpen(reason);
-  if (result != Opened::Ok) {
-    logError("Cannot open the key-value store " + path_ + ": " + reason +
-             "; the key-value store will not keep its values");
+  if (result == Opened::Unreadable) {
+    unreadable_ = reason;
+    if (moveAside(reason)) result = tryOpen(reason);
   }
+  if (result != Opened::Ok) {
+    unwritable_ = "cannot open " + path_ + ": " + reason;
+    return;
+  }
+  if (!probeWrite(reason)) unwritable_ = path_ + " does not take writes: " + reason;
+}
+
+bool SqliteStore::probeWrite(std::string& reason) {
+  // BEGIN IMMEDIATE alone succeeds on a read-only file: only a real write finds out. It is
+  // rolled back, so the file is left as it was.
+  int rc = stepAndReset(begin_);
+  if (rc == SQLITE_DONE) {
+    rc = bindText(upsert_, 1, "");
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, 0);
+    if (rc == SQLITE_OK) rc = stepAndReset(upsert_);
+  }
+  if (rc != SQLITE_DONE) reason = sqlite3_errmsg(db_);
+  if (!sqlite3_get_autocommit(db_)) stepAndReset(rollback_);
+  // Another instance holding the lock is a healthy store that is busy for now.
+  return rc == SQLITE_DONE || (rc & 0xff) == SQLITE_BUSY;
 }
 
 SqliteStore::~SqliteStore() { close(); }
@@ -162,6 +180,14 @@ SqliteStore::Opened SqliteStore::tryOpen(std::string& reason) {
   if (!fresh && version != kLayoutVersion)
     return foreign("not a store of this game, layout version " + std::to_string(version));
   if (!fresh) {
+    // Another program's database may carry our version number: its table must be ours too,
+    // before anything (the journal mode) is changed in the file.
+    OneShot columns(db_,
+                    "SELECT group_concat(name || ':' || type, ',') FROM "
+                    "(SELECT name, type FROM pragma_table_info('prefs') ORDER BY cid)");
+    if (columns.step() != SQLITE_ROW) return sqlFail(columns.rc());
+    if (std::string layout = columns.textColumn(0); layout != "key:TEXT,value:ANY")
+      return foreign("not a store of this game, its table is " + (layout.empty() ? "missing" : "(" + layout + ")"));
     OneShot check(db_, "PRAGMA quick_check");
     if (check.step() != SQLITE_ROW) return sqlFail(check.rc());
     if (std::string verdict = check.textColumn(0); verdict != "ok")

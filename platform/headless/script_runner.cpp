@@ -1,12 +1,20 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json.h"
 #include "platform/script.h"
 
 namespace qv {
+namespace {
+
+// Deeper than any event needs; keeps a hostile line from exhausting the stack when it is dumped.
+constexpr int kMaxScriptDepth = 32;
+
+}  // namespace
 
 std::string ScriptEvent::getString(std::string_view key, std::string_view def) const {
   auto it = text.find(key);
@@ -34,12 +42,15 @@ bool ScriptRunner::load(const std::string& script, std::string& error) {
     ++lineNo;
     auto first = lineText.find_first_not_of(" \t\r");
     if (first == std::string::npos || lineText[first] == '#') continue;
-    auto doc = nlohmann::json::parse(lineText, nullptr, false);
     auto fail = [&](const std::string& why) {
       error = "script line " + std::to_string(lineNo) + ": " + why;
       return false;
     };
-    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
+    JsonFault fault;
+    std::optional<nlohmann::ordered_json> parsed = parseStrictJson(lineText, kMaxScriptDepth, fault);
+    if (!parsed) return fail(fault.kind == JsonFault::Kind::Syntax ? "not a JSON object" : fault.text());
+    const nlohmann::ordered_json& doc = *parsed;
+    if (!doc.is_object()) return fail("not a JSON object");
     if (!doc.contains("frame") || !doc["frame"].is_number_integer() || doc["frame"].get<std::int64_t>() < 1)
       return fail("\"frame\" must be a whole number from 1");
     if (!doc.contains("kind") || !doc["kind"].is_string()) return fail("\"kind\" must be a text");
@@ -68,6 +79,11 @@ bool ScriptRunner::load(const std::string& script, std::string& error) {
 }
 
 bool ScriptRunner::loadFile(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "the script " + path + " is a folder, not a file";
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
     error = "cannot read script " + path;

@@ -16,6 +16,13 @@ namespace qv {
 /// store in the state a new process would read.
 class MemoryStore final : public KvStore {
  public:
+  using Map = std::map<std::string, Value, std::less<>>;
+
+  MemoryStore() = default;
+  /// A store that starts with these values, as if read from storage (a store that cannot be
+  /// written plays on with what could be read).
+  explicit MemoryStore(Map values) : live_(values), flushed_(std::move(values)) {}
+
   void deleteKey(std::string_view key) override;
   void deleteAll() override;
   void flush() override;
@@ -32,7 +39,6 @@ class MemoryStore final : public KvStore {
   void write(std::string_view key, Value value) override;
 
  private:
-  using Map = std::map<std::string, Value, std::less<>>;
   Map live_;
   Map flushed_;
   size_t flushCount_ = 0;

@@ -1,8 +1,10 @@
 #include "platform/services/native_run.h"
 
+#include "platform/log.h"
 #include "platform/native_services.h"
 #include "platform/notifications.h"
 #include "platform/singleton.h"
+#include "platform/trace.h"
 
 namespace qv {
 
@@ -12,6 +14,15 @@ NativeRun::~NativeRun() {
   Singleton<NativeServices>::reset();
   Singleton<NotificationService>::reset();
   systems_.clear();
+}
+
+void NativeRun::toast(const std::string& text) {
+  if (toaster_) {
+    toaster_(text);
+    return;
+  }
+  logDebug("Toast: " + text);
+  trace::emit("toast", {{"text", text}});
 }
 
 }  // namespace qv

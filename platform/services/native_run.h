@@ -3,7 +3,9 @@
 // systems out of the engine and the services out of the process.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,8 +31,15 @@ class NativeRun {
   }
   Engine& engine() { return engine_; }
 
+  /// Shows a short message over the game: the desktop's toast; without one, a debug line and a
+  /// "toast" trace line.
+  void toast(const std::string& text);
+  /// Where toast() shows its messages (a system of this run).
+  void setToaster(std::function<void(const std::string&)> show) { toaster_ = std::move(show); }
+
  private:
   Engine& engine_;
+  std::function<void(const std::string&)> toaster_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
 };
 

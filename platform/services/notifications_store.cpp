@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json.h"
 #include "platform/kvstore.h"
 #include "platform/log.h"
 #include "platform/singleton.h"
@@ -35,6 +36,9 @@ namespace {
 
 using Json = nlohmann::json;
 using Millis = std::chrono::milliseconds;
+
+// The stored schedule nests three levels (lists of notifications); a deeper one is not ours.
+constexpr int kMaxStoredDepth = 8;
 
 std::int64_t toMillis(NotificationTime t) {
   return std::chrono::duration_cast<Millis>(t.time_since_epoch()).count();
@@ -282,8 +286,10 @@ void StoredNotificationService::save() const {
 void StoredNotificationService::load() {
   KvStore& store = prefs();
   if (!store.hasKey(kStoreKey)) return;
-  const Json doc = Json::parse(store.getString(kStoreKey), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  JsonFault fault;
+  const std::optional<nlohmann::ordered_json> parsed = parseStrictJson(store.getString(kStoreKey), kMaxStoredDepth, fault);
+  const Json doc = parsed ? Json(*parsed) : Json();
+  if (!parsed || !doc.is_object()) {
     logWarning("Notifications: the stored schedule is unreadable; starting without one");
     return;
   }

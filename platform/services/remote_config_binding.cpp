@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/http.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
 #include "platform/settings.h"
@@ -105,8 +106,16 @@ void RemoteSettings::update() {
 }
 
 size_t RemoteSettings::applyDocument(std::string_view json) {
-  auto doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  // The document is flat: one value per property, so a little nesting is already not ours.
+  constexpr int kMaxDepth = 8;
+  JsonFault fault;
+  const std::optional<nlohmann::ordered_json> parsed = parseStrictJson(json, kMaxDepth, fault);
+  if (!parsed && fault.kind != JsonFault::Kind::Syntax) {
+    logWarning(std::string(kLinePrefix) + "the document is not taken (" + fault.text() + "); nothing applied");
+    return 0;
+  }
+  const nlohmann::json doc = parsed ? nlohmann::json(*parsed) : nlohmann::json();
+  if (!parsed || !doc.is_object()) {
     logWarning(std::string(kLinePrefix) + "the document is not a JSON object; nothing applied");
     return 0;
   }

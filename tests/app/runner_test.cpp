@@ -59,6 +59,11 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--setting", "novalue"}, "KEY=VALUE"},
       {{"--setting", "=v"}, "KEY=VALUE"},
       {{"--fly"}, "unknown option --fly"},
+      {{"--script", ""}, "--script needs a file"},
+      // A value never swallows the next option.
+      {{"--data-dir", "--trace"}, "--data-dir needs a value, not the option --trace"},
+      {{"--scene", "--headless"}, "--scene needs a value, not the option --headless"},
+      {{"--script", "-h"}, "--script needs a value, not the option -h"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -141,6 +146,42 @@ TEST(HeadlessRun, BadScriptAndUnknownSceneExitWithTwo) {
                         out),
             2);
   EXPECT_EQ(runCaptured({"--headless", "--frames", "1", "--data-dir", dir.path.string(), "--scene", "Nowhere"}, out), 2);
+  // A folder is not a script.
+  EXPECT_EQ(runCaptured({"--headless", "--frames", "1", "--data-dir", dir.path.string(), "--script", dir.path.string()},
+                        out),
+            2);
+}
+
+// An override is checked against the setting it replaces, all of them before the run starts.
+TEST(HeadlessRun, BadSettingOverridesExitWithTwoAndOneLine) {
+  TempDir dir;
+  struct Case {
+    std::string setting;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"render.msaa=1e10", "qovlan: the setting render.msaa needs a whole number, not \"1e10\"\n"},
+      {"render.msaa=99999999999", "qovlan: the setting render.msaa needs a whole number, not \"99999999999\"\n"},
+      {"ads.fill_rate=half", "qovlan: the setting ads.fill_rate needs a number, not \"half\"\n"},
+      {"ads.fill_rate=nan", "qovlan: the setting ads.fill_rate needs a number, not \"nan\"\n"},
+      {"game.training=maybe", "qovlan: the setting game.training needs true or false, not \"maybe\"\n"},
+      {"render.msa=4", "qovlan: unknown setting render.msa\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::string out;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runCaptured({"--headless", "--frames", "1", "--data-dir", dir.path.string(), "--setting", "render.msaa=4",
+                           "--setting", c.setting},
+                          out),
+              2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+  }
+  std::string out;
+  EXPECT_EQ(runCaptured({"--headless", "--frames", "1", "--data-dir", dir.path.string(), "--setting",
+                         "render.msaa=4", "--setting", "ads.fill_rate=0.25", "--setting", "game.training=on"},
+                        out),
+            0);
 }
 
 TEST(HeadlessRun, GoingToTheBackgroundFlushesTheStore) {
@@ -156,6 +197,44 @@ TEST(HeadlessRun, GoingToTheBackgroundFlushesTheStore) {
   Engine engine;
   installStore(engine, dir.path.string());
   EXPECT_EQ(prefs().getInt("_loser"), 40);
+  resetAllSingletons();
+}
+
+// A store that cannot be written is said once, as a warning line and a toast, and the run
+// plays on with the coins it could read, logging no error at every flush.
+TEST(HeadlessRun, AStoreThatCannotBeWrittenIsSaidOnceAndTheRunPlaysOnInMemory) {
+  TempDir dir;
+  {
+    Engine engine;
+    installStore(engine, dir.path.string());
+    prefs().setInt("_loser", 345);
+    prefs().flush();
+    resetAllSingletons();
+  }
+  std::filesystem::create_directory(dir.path / "prefs.db-shm");
+  std::string out;
+  // Background trips flush; the quit flushes too.
+  std::ofstream(dir.path / "script.jsonl") << "{\"frame\": 2, \"kind\": \"pause\"}\n"
+                                              "{\"frame\": 3, \"kind\": \"resume\"}\n";
+  ASSERT_EQ(runCaptured({"--headless", "--trace", "--frames", "5", "--data-dir", dir.path.string(), "--script",
+                         (dir.path / "script.jsonl").string()},
+                        out),
+            0);
+  int warnings = 0, errors = 0, toasts = 0;
+  for (const auto& line : lines(out)) {
+    if (line["kind"] == "log" && line["level"] == "warning" &&
+        line["text"].get<std::string>().find("cannot be written") != std::string::npos)
+      ++warnings;
+    if (line["kind"] == "log" && line["level"] == "error") ++errors;
+    if (line["kind"] == "toast") ++toasts;
+  }
+  EXPECT_EQ(warnings, 1) << out;
+  EXPECT_EQ(errors, 0) << out;
+  EXPECT_EQ(toasts, 1) << out;
+  // What was read is what the game plays with.
+  Engine engine;
+  installStore(engine, dir.path.string());
+  EXPECT_EQ(prefs().getInt("_loser"), 345);
   resetAllSingletons();
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,17 @@ TEST(StrictJson, RefusesDeepNestingKeysNamedTwiceAndBadTextAndKeepsKeyOrder) {
   EXPECT_EQ(fault.kind, JsonFault::Kind::None);
   EXPECT_EQ(ok->begin().key(), "z");  // the order of the text, not sorted
   EXPECT_FALSE(parseStrictJson("[[[[1]]]]", 3, fault));
+  EXPECT_EQ(fault.text(), "nested deeper than 3 levels");
+}
+
+TEST(StrictJson, KeysNamedTwiceCanBeListedInsteadOfRefused) {
+  JsonFault fault;
+  std::vector<std::string> twice;
+  auto doc = parseStrictJson(R"({"a": 1, "b": 2, "a": 3, "b": {"c": 1, "c": 2}})", 8, fault, &twice);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(twice, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ((*doc)["a"], 3);
+  EXPECT_EQ((*doc)["b"]["c"], 2);
 }
 
 }  // namespace

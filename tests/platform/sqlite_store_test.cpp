@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -120,6 +124,18 @@ TEST(SqliteStore, UnreadableFileIsMovedAsideAndAFreshOneStarts) {
        [](const std::string&, const std::string& db) {
          RawDb raw(db);
          raw.exec("CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('x', 1)");
+       },
+       false},
+      {"another program's database with our version number",
+       [](const std::string&, const std::string& db) {
+         RawDb raw(db);
+         raw.exec("PRAGMA user_version=1; CREATE TABLE scores (name TEXT); INSERT INTO scores VALUES ('x')");
+       },
+       false},
+      {"another program's table of our name",
+       [](const std::string&, const std::string& db) {
+         RawDb raw(db);
+         raw.exec("PRAGMA user_version=1; CREATE TABLE prefs (key TEXT, value TEXT, extra INTEGER)");
        },
        false},
       {"a damaged table page",
@@ -231,15 +247,89 @@ TEST(SqliteStore, StoreWithoutAFileWorksInMemoryAndEveryFlushFails) {
   test::LogCapture log;
   SqliteStore store(notAFolder);
   EXPECT_FALSE(store.isOpen());
-  EXPECT_EQ(log.count(LogLevel::Error), 1u);
+  // The store says why; the program decides what to tell the player.
+  EXPECT_NE(store.unwritableReason().find("cannot create the data folder " + notAFolder), std::string::npos)
+      << store.unwritableReason();
+  EXPECT_TRUE(log.lines().empty());
 
   store.setInt("_loser", 160);
   store.flush();
   store.flush();
-  EXPECT_EQ(log.count(LogLevel::Error), 3u);
+  EXPECT_EQ(log.count(LogLevel::Error), 2u);
   EXPECT_EQ(store.getInt("_loser"), 160);
   EXPECT_TRUE(store.hasUnflushedChanges());
   EXPECT_EQ(readFile(notAFolder), "a file where the data folder should be");
+}
+
+// Makes a file refuse writes, also to root (who ignores the mode bits): the immutable flag.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : path_(path) {
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (geteuid() == 0) immutable_ = setImmutable(true);
+  }
+  ~ReadOnlyFile() {
+    if (immutable_) setImmutable(false);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  /// False when the file would still take writes here (root on a file system without the flag).
+  bool holds() const { return geteuid() != 0 || immutable_; }
+
+ private:
+  bool setImmutable(bool on) {
+    const int fd = open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+  }
+  std::string path_;
+  bool immutable_ = false;
+};
+
+// A store that opens and reads but cannot be written says so at once, and leaves the file as
+// it was; flushes would fail and the values are still there to read.
+TEST(SqliteStore, AStoreThatCannotBeWrittenIsFoundOutWhenItOpens) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<ReadOnlyFile>(const std::string& db)> prepare;
+  };
+  const Case cases[] = {
+      {"a read-only file", [](const std::string& db) { return std::make_unique<ReadOnlyFile>(db); }},
+      {"a folder in place of its -shm",
+       [](const std::string& db) {
+         fs::create_directory(db + "-shm");
+         return std::unique_ptr<ReadOnlyFile>();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string db = makeHealthyStore(dir.path(), 3);
+    const std::string original = readFile(db);
+    auto readOnly = c.prepare(db);
+    if (readOnly && !readOnly->holds()) GTEST_SKIP() << "cannot make a file read-only for root here";
+    test::LogCapture log;
+    {
+      SqliteStore store(dir.path());
+      EXPECT_NE(store.unwritableReason(), "");
+      EXPECT_EQ(store.getString("key2"), std::string(200, 'v'));
+      EXPECT_EQ(store.values().size(), 3u);
+    }
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(readFile(db), original);
+    EXPECT_TRUE(damagedCopies(dir.path()).empty());
+  }
+  // A healthy store takes writes.
+  TempDir dir;
+  makeHealthyStore(dir.path(), 1);
+  SqliteStore store(dir.path());
+  EXPECT_EQ(store.unwritableReason(), "");
 }
 
 // Closing a store runs SQLite's orderly shutdown; a killed process leaves its log behind instead.

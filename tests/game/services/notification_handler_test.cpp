@@ -323,6 +323,11 @@ TEST_F(NotificationHandlerTest, MalformedIntentDataIsIgnored) {
     SCOPED_TRACE(intent);
     handler.handleNotificationClick(intent);
   }
+  // Nesting deep enough to exhaust the stack if it were dumped, and a key named twice.
+  handler.handleNotificationClick(R"({"data": "1", "x": )" + std::string(47000, '[') + std::string(47000, ']') + "}");
+  EXPECT_TRUE(logs.hasContaining(LogLevel::Warning, "nested deeper than 8 levels"));
+  handler.handleNotificationClick(R"({"data": "0", "data": "1"})");
+  EXPECT_TRUE(logs.hasContaining(LogLevel::Warning, "the key \"data\" is given twice"));
   EXPECT_EQ(GameStateManager::instance().coins, before);
   EXPECT_THAT(notifEvents(), IsEmpty());
   EXPECT_EQ(logs.count(LogLevel::Error), 0u);

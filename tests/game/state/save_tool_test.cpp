@@ -113,6 +113,35 @@ TEST_F(SaveTool, ReportsBadUsageWithStatusTwo) {
   EXPECT_NE(help.out.find("show [--data-dir DIR]"), std::string::npos);
 }
 
+// Read from a copy, a damaged store is reported under its own path, not the copy's folder,
+// which is gone by the time the player reads the line.
+TEST_F(SaveTool, ADamagedStoreIsNamedByItsOwnPath) {
+  std::ofstream(dir_ / "prefs.db", std::ios::binary) << std::string(5000, 'Z');
+  ToolRun shown = run("show --data-dir " + dir_.string());
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_EQ(shown.err, "qovlan-save: the key-value store " + (dir_ / "prefs.db").string() +
+                           " cannot be read (file is not a database); the game will set it aside and start a fresh one\n");
+  EXPECT_EQ(slurp(dir_ / "prefs.db"), std::string(5000, 'Z'));
+}
+
+TEST_F(SaveTool, PrintsTheStoredCoins) {
+  EXPECT_EQ(run("coins --data-dir " + dir_.string()).status, 1);  // no store there
+  {
+    SqliteStore store(dir_.string());
+    store.setString(".testArKit", "x");
+    store.flush();
+  }
+  EXPECT_EQ(run("coins --data-dir " + dir_.string()).out, "0\n");
+  {
+    SqliteStore store(dir_.string());
+    store.setInt("_loser", 1234);
+    store.flush();
+  }
+  ToolRun shown = run("coins --data-dir " + dir_.string());
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, "1234\n");
+}
+
 TEST_F(SaveTool, ShowsTheProfileOfAStore) {
   EXPECT_EQ(run("show --data-dir " + dir_.string()).status, 1);  // no store there
   EXPECT_FALSE(fs::exists(dir_ / "prefs.db"));                    // and none was made
