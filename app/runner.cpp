@@ -294,13 +294,15 @@ int runGame(const Options& options) {
     if (screenshot) sprites->finishAll();
     painter = std::make_unique<UiPainter>(*text);
     if (!painter->init(error)) return fail(1, "cannot draw the interface: " + error);
-    // The interface changes when its draw list does, and when a sprite on it gets its pixels.
+    // The interface changes when its draw list does, and when a sprite on it gets its pixels;
+    // what changed is found by comparing the list with the one painted last.
     window->renderer().addOverlay(
         [&ui, p = painter.get(), s = sprites.get()](int w, int h) {
           s->wantDrawn(ui.drawList());
           p->paint(ui.drawList(), w, h);
         },
-        0, [&ui, s = sprites.get()] { return ui.drawListRevision() + s->finished(); });
+        0, [&ui, s = sprites.get()] { return ui.drawListRevision() + s->finished(); },
+        [&ui, p = painter.get()](int w, int h, PixelBox& out) { return p->damage(ui.drawList(), w, h, out); });
     syncUiScreen(ui, window->sdlWindow());
     engine.addSystem(*window, SystemPriority::Window);
     // After the window: uploads come after the last frame was shown.

@@ -71,6 +71,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteBuffers(1, &instanceVbo_);
   resizeTargets(0, 0);
+  keepFrame(0, 0);
   if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
 }
 
@@ -181,12 +182,51 @@ void GlRenderer::resizeTargets(int width, int height) {
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 
+void GlRenderer::copyFrame(unsigned from, unsigned to, const PixelBox& box) {
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  if (from == 0) glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  if (to == 0) glDrawBuffer(GL_BACK);
+  glBlitFramebuffer(box.x0, box.y0, box.x1, box.y1, box.x0, box.y0, box.x1, box.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::keepFrame(int width, int height) {
+  if (keptFbo_ && width == keptWidth_ && height == keptHeight_) return true;
+  glDeleteFramebuffers(1, &keptFbo_);
+  glDeleteRenderbuffers(1, &keptColor_);
+  keptFbo_ = keptColor_ = 0;
+  keptWidth_ = keptHeight_ = 0;
+  keptValid_ = false;
+  if (width <= 0 || height <= 0) return false;
+  glGenRenderbuffers(1, &keptColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, keptColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &keptFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColor_);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    // Without it every frame is drawn whole, straight into the window.
+    keepFrame(0, 0);
+    return false;
+  }
+  keptWidth_ = width;
+  keptHeight_ = height;
+  return true;
+}
+
 void GlRenderer::draw(const Engine& engine, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return;
   buildRenderFrame(engine, frame_);
   drawnValid_ = overlayState(drawnOverlays_);
   drawnWidth_ = width;
   drawnHeight_ = height;
+  keptValid_ = false;
+  redraw_ = {};
   drawFrame(width, height);
 }
 
@@ -204,29 +244,64 @@ bool GlRenderer::overlayState(std::vector<std::uint64_t>& out) const {
   return known;
 }
 
+bool GlRenderer::overlayDamage(int width, int height, PixelBox& out) const {
+  out = {};
+  // Both lists are (id, revision) pairs, one for each overlay, when every overlay has a revision.
+  if (nextOverlays_.size() != drawnOverlays_.size() || nextOverlays_.size() != 2 * overlays_.size()) return false;
+  for (size_t k = 0; k < overlays_.size(); ++k) {
+    if (nextOverlays_[2 * k] != drawnOverlays_[2 * k]) return false;
+    if (nextOverlays_[2 * k + 1] == drawnOverlays_[2 * k + 1]) continue;
+    PixelBox box;
+    if (!overlays_[k].damage || !overlays_[k].damage(width, height, box)) return false;
+    out.add(box);
+  }
+  return true;
+}
+
 bool GlRenderer::drawIfChanged(const Engine& engine, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return false;
   buildRenderFrame(engine, next_);
   const bool overlaysKnown = overlayState(nextOverlays_);
-  if (drawnValid_ && overlaysKnown && width == drawnWidth_ && height == drawnHeight_ &&
-      nextOverlays_ == drawnOverlays_ && next_ == frame_)
-    return false;
+  const bool sameView = drawnValid_ && width == drawnWidth_ && height == drawnHeight_ && next_ == frame_;
+  if (sameView && overlaysKnown && nextOverlays_ == drawnOverlays_) return false;
+  // Only overlays changed, and they tell where: that part of the kept frame is drawn again.
+  PixelBox box;
+  const bool partial = sameView && overlaysKnown && keptValid_ && width == keptWidth_ && height == keptHeight_ &&
+                       overlayDamage(width, height, box);
   std::swap(frame_, next_);
   std::swap(drawnOverlays_, nextOverlays_);
   drawnValid_ = overlaysKnown;
   drawnWidth_ = width;
   drawnHeight_ = height;
-  drawFrame(width, height);
+  // New revisions that paint the same pixels: the kept frame and the window still show it.
+  if (partial && box.empty()) return false;
+  // Every frame is drawn in the window's own framebuffer, so that its pixels are exactly those
+  // of a whole frame there; the kept copy only carries them over the swap. A frame whose 3D
+  // view did not change is kept, so that the next overlay change can be partial; one whose view
+  // changed (a battle's, every frame) is not, and costs no copy.
+  const bool keep = (partial || sameView) && keepFrame(width, height);
+  redraw_ = partial ? Redraw{true, box} : Redraw{};
+  if (partial) copyFrame(keptFbo_, 0, PixelBox{0, 0, width, height});
+  drawFrame(width, height, partial ? &box : nullptr);
+  if (keep) copyFrame(0, keptFbo_, partial ? box : PixelBox{0, 0, width, height});
+  keptValid_ = keep;
   return true;
 }
 
-void GlRenderer::drawFrame(int width, int height) {
+void GlRenderer::drawFrame(int width, int height, const PixelBox* box) {
   resizeTargets(width, height);
 
-  // Every pass sets the state it needs from here, whatever the painters left behind.
+  // Every pass sets the state it needs from here, whatever the painters left behind. A partial
+  // redraw draws every pass as a whole frame would, cut to its box by the scissor test, over
+  // the kept copy of the frame before.
   glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : sceneFbo_);
   glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
+  if (box) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box->x0, box->y0, box->width(), box->height());
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
@@ -235,7 +310,8 @@ void GlRenderer::drawFrame(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (frame_.hasCamera) drawScene();
   finishScene(width, height);
-  drawOverlays(width, height);
+  drawOverlays(width, height, box);
+  glDisable(GL_SCISSOR_TEST);
   throttle();
 }
 
@@ -488,13 +564,12 @@ void GlRenderer::drawParticles() {
   glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::drawOverlays(int width, int height) {
+void GlRenderer::drawOverlays(int width, int height, const PixelBox* box) {
   if (!options_.overlays || overlays_.empty()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(0);
@@ -502,15 +577,24 @@ void GlRenderer::drawOverlays(int width, int height) {
   glActiveTexture(GL_TEXTURE0);
   // A copy: painters may add or remove painters while they paint.
   const std::vector<Overlay> painters = overlays_;
-  for (const Overlay& o : painters) o.painter(width, height);
+  for (const Overlay& o : painters) {
+    // Each painter gets the box, whatever the one before left.
+    if (box) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(box->x0, box->y0, box->width(), box->height());
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    o.painter(width, height);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-int GlRenderer::addOverlay(OverlayPainter painter, int order, OverlayRevision revision) {
+int GlRenderer::addOverlay(OverlayPainter painter, int order, OverlayRevision revision, OverlayDamage damage) {
   const int id = nextOverlayId_++;
   auto at = std::upper_bound(overlays_.begin(), overlays_.end(), order,
                              [](int o, const Overlay& item) { return o < item.order; });
-  overlays_.insert(at, Overlay{id, order, std::move(painter), std::move(revision)});
+  overlays_.insert(at, Overlay{id, order, std::move(painter), std::move(revision), std::move(damage)});
   return id;
 }
 

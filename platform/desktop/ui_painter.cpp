@@ -105,9 +105,11 @@ struct SavedState {
   GLint program = 0, vao = 0, buffer = 0, texture = 0, activeTexture = 0;
   GLint viewport[4] = {};
   GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
+  GLint scissorBox[4] = {};
   GLboolean blend = 0, depth = 0, cull = 0, scissor = 0;
   GLboolean depthMask = 1;
   SavedState() {
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
@@ -131,6 +133,7 @@ struct SavedState {
     set(GL_DEPTH_TEST, depth);
     set(GL_CULL_FACE, cull);
     set(GL_SCISSOR_TEST, scissor);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     glDepthMask(depthMask);
     glBlendFuncSeparate(blendSrcRgb, blendDstRgb, blendSrcAlpha, blendDstAlpha);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -141,6 +144,13 @@ struct SavedState {
     glUseProgram(program);
   }
 };
+
+/// Whether two items paint the same pixels (their source and the alert flag do not paint).
+bool samePaint(const UiDrawItem& a, const UiDrawItem& b) {
+  return a.kind == b.kind && a.rect == b.rect && a.uv == b.uv && a.sprite == b.sprite && a.color == b.color &&
+         a.text == b.text && a.pixelSize == b.pixelSize && a.bold == b.bold && a.outlineColor == b.outlineColor &&
+         a.outlineWidth == b.outlineWidth && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
+}
 
 }  // namespace
 
@@ -211,17 +221,21 @@ const UiPainter::TextLine* UiPainter::textLine(const UiDrawItem& item) {
   return it->second.texture ? &it->second : nullptr;
 }
 
+std::array<int, 4> UiPainter::clipBox(const UiDrawItem& item, float sx, float sy) {
+  std::array<int, 4> clip{0, 0, 0, 0};
+  if (!item.clipped) return clip;
+  clip[0] = static_cast<int>(std::floor(item.clip.x * sx));
+  clip[1] = static_cast<int>(std::floor(item.clip.y * sy));
+  clip[2] = static_cast<int>(std::ceil(item.clip.xMax() * sx)) - clip[0];
+  clip[3] = static_cast<int>(std::ceil(item.clip.yMax() * sy)) - clip[1];
+  return clip;
+}
+
 void UiPainter::addQuad(std::uint32_t texture, const Rect& r, const Rect& uv, Color c, const UiDrawItem& item, float sx,
                         float sy) {
-  int clip[4] = {0, 0, 0, 0};
-  if (item.clipped) {
-    clip[0] = static_cast<int>(std::floor(item.clip.x * sx));
-    clip[1] = static_cast<int>(std::floor(item.clip.y * sy));
-    clip[2] = static_cast<int>(std::ceil(item.clip.xMax() * sx)) - clip[0];
-    clip[3] = static_cast<int>(std::ceil(item.clip.yMax() * sy)) - clip[1];
-  }
+  const std::array<int, 4> clip = clipBox(item, sx, sy);
   const bool sameClip = !batches_.empty() && batches_.back().clipped == item.clipped &&
-                        (!item.clipped || std::equal(clip, clip + 4, batches_.back().clip));
+                        (!item.clipped || std::equal(clip.begin(), clip.end(), batches_.back().clip));
   if (batches_.empty() || batches_.back().texture != texture || !sameClip) {
     Batch b{texture, static_cast<int>(vertices_.size()), 0, item.clipped, {clip[0], clip[1], clip[2], clip[3]}};
     batches_.push_back(b);
@@ -238,36 +252,109 @@ void UiPainter::addQuad(std::uint32_t texture, const Rect& r, const Rect& uv, Co
   batches_.back().count += 6;
 }
 
+std::uint32_t UiPainter::quadTexture(const UiDrawItem& item) const {
+  if (item.sprite && item.sprite->pixelsPending) return 0;
+  return item.sprite && item.sprite->texture ? item.sprite->texture : white_;
+}
+
+UiPainter::Placement UiPainter::place(const UiDrawItem& item) {
+  Placement p;
+  if (item.kind == UiDrawItem::Kind::Quad) {
+    // A sprite still being made leaves its place empty rather than flash a plain box.
+    p.texture = quadTexture(item);
+    if (!p.texture) return p;
+    p.drawn = true;
+    p.rect = item.rect;
+    p.uv = item.uv;
+    p.color = item.color;
+    return p;
+  }
+  const TextLine* line = textLine(item);
+  if (!line) return p;
+  // Whole pixels keep the glyphs sharp; the texture's top sits at the top of the line box.
+  const float left = std::round(item.rect.x), top = std::round(item.rect.yMax());
+  const Rect box{left, top - static_cast<float>(line->height), static_cast<float>(line->width),
+                 static_cast<float>(line->height)};
+  p.drawn = true;
+  p.texture = line->texture;
+  p.uv = {0, 0, 1, 1};
+  if (outlined(item)) {
+    // Its colours are in its texture.
+    const float pad = static_cast<float>(line->pad);
+    p.rect = {box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad};
+    p.color = Color{1, 1, 1, 1};
+  } else {
+    p.rect = box;
+    p.color = item.color;
+  }
+  return p;
+}
+
+PixelBox UiPainter::boundsOf(const Placement& p, const UiDrawItem& item, float sx, float sy, int w, int h) {
+  if (!p.drawn) return {};
+  const PixelBox drawable{0, 0, w, h};
+  const float xa = p.rect.x * sx, xb = p.rect.xMax() * sx, ya = p.rect.y * sy, yb = p.rect.yMax() * sy;
+  // Where a corner is not a number the rasteriser could cover anything.
+  if (!std::isfinite(xa) || !std::isfinite(xb) || !std::isfinite(ya) || !std::isfinite(yb)) return drawable;
+  auto lower = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e8f, 1e8f))); };
+  auto upper = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e8f, 1e8f))); };
+  // A pixel is covered when its centre is inside the quad: never outside these whole pixels.
+  PixelBox b = PixelBox{lower(std::min(xa, xb)), lower(std::min(ya, yb)), upper(std::max(xa, xb)),
+                        upper(std::max(ya, yb))}
+                   .intersect(drawable);
+  if (item.clipped) {
+    if (!std::isfinite(item.clip.x * sx) || !std::isfinite(item.clip.xMax() * sx) ||
+        !std::isfinite(item.clip.y * sy) || !std::isfinite(item.clip.yMax() * sy))
+      return b;
+    const std::array<int, 4> c = clipBox(item, sx, sy);
+    b = b.intersect({c[0], c[1], c[0] + std::max(0, c[2]), c[1] + std::max(0, c[3])});
+  }
+  return b;
+}
+
+bool UiPainter::damage(const UiDrawList& list, int drawableW, int drawableH, PixelBox& out) {
+  out = {};
+  if (!program_ || !paintedValid_ || drawableW != paintedW_ || drawableH != paintedH_ ||
+      !(list.screenSize == paintedScreen_) || list.items.size() != painted_.size())
+    return false;
+  const float sx = list.screenSize.x > 0 ? static_cast<float>(drawableW) / list.screenSize.x : 1;
+  const float sy = list.screenSize.y > 0 ? static_cast<float>(drawableH) / list.screenSize.y : 1;
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const UiDrawItem& now = list.items[i];
+    const Painted& was = painted_[i];
+    // Equal text draws the same picture, whatever texture holds it now; a quad's sprite may
+    // have been given another texture since.
+    if (samePaint(was.item, now)) {
+      if (now.kind == UiDrawItem::Kind::Text) continue;
+      if (quadTexture(now) == was.texture) continue;
+    }
+    out.add(was.bounds);
+    out.add(boundsOf(place(now), now, sx, sy, drawableW, drawableH));
+  }
+  return true;
+}
+
 void UiPainter::paint(const UiDrawList& list, int drawableW, int drawableH) {
+  paintedValid_ = false;
   if (!program_ || drawableW <= 0 || drawableH <= 0) return;
   ++frame_;
   vertices_.clear();
   batches_.clear();
   const float sx = list.screenSize.x > 0 ? static_cast<float>(drawableW) / list.screenSize.x : 1;
   const float sy = list.screenSize.y > 0 ? static_cast<float>(drawableH) / list.screenSize.y : 1;
-  for (const UiDrawItem& item : list.items) {
-    if (item.kind == UiDrawItem::Kind::Quad) {
-      // A sprite still being made leaves its place empty rather than flash a plain box.
-      if (item.sprite && item.sprite->pixelsPending) continue;
-      const std::uint32_t tex = item.sprite && item.sprite->texture ? item.sprite->texture : white_;
-      addQuad(tex, item.rect, item.uv, item.color, item, sx, sy);
-      continue;
-    }
-    const TextLine* line = textLine(item);
-    if (!line) continue;
-    // Whole pixels keep the glyphs sharp; the texture's top sits at the top of the line box.
-    const float left = std::round(item.rect.x), top = std::round(item.rect.yMax());
-    const Rect box{left, top - static_cast<float>(line->height), static_cast<float>(line->width),
-                   static_cast<float>(line->height)};
-    if (outlined(item)) {
-      // Its colours are in its texture.
-      const float pad = static_cast<float>(line->pad);
-      addQuad(line->texture, {box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad}, {0, 0, 1, 1},
-              Color{1, 1, 1, 1}, item, sx, sy);
-      continue;
-    }
-    addQuad(line->texture, box, {0, 0, 1, 1}, item.color, item, sx, sy);
+  painted_.resize(list.items.size());
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const UiDrawItem& item = list.items[i];
+    const Placement p = place(item);
+    painted_[i].item = item;
+    painted_[i].texture = p.texture;
+    painted_[i].bounds = boundsOf(p, item, sx, sy, drawableW, drawableH);
+    if (p.drawn) addQuad(p.texture, p.rect, p.uv, p.color, item, sx, sy);
   }
+  paintedValid_ = true;
+  paintedScreen_ = list.screenSize;
+  paintedW_ = drawableW;
+  paintedH_ = drawableH;
 
   if (!vertices_.empty()) {
     SavedState saved;
@@ -284,10 +371,23 @@ void UiPainter::paint(const UiDrawList& list, int drawableW, int drawableH) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
+    // The caller's scissor box bounds everything, clipped items included.
+    const bool outer = saved.scissor;
+    const PixelBox outerBox{saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[0] + saved.scissorBox[2],
+                            saved.scissorBox[1] + saved.scissorBox[3]};
     for (const Batch& b : batches_) {
-      if (b.clipped) {
+      if (b.clipped && outer) {
+        const PixelBox c = PixelBox{b.clip[0], b.clip[1], b.clip[0] + std::max(0, b.clip[2]),
+                                    b.clip[1] + std::max(0, b.clip[3])}
+                               .intersect(outerBox);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(c.x0, c.y0, c.width(), c.height());
+      } else if (b.clipped) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(b.clip[0], b.clip[1], std::max(0, b.clip[2]), std::max(0, b.clip[3]));
+      } else if (outer) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(outerBox.x0, outerBox.y0, outerBox.width(), outerBox.height());
       } else {
         glDisable(GL_SCISSOR_TEST);
       }
