@@ -45,7 +45,8 @@ std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int
   Json j;
   try {
     j = Json::parse(text.begin(), text.end(), callback);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error or a number too large for a double:
     // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." -> "parse error at ..."
     std::string what = e.what();
     if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)

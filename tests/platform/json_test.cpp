@@ -22,6 +22,9 @@ TEST(StrictJson, RefusesDeepNestingKeysNamedTwiceAndBadTextAndKeepsKeyOrder) {
   EXPECT_FALSE(parseStrictJson("{\"a\": ", 16, fault));
   EXPECT_EQ(fault.kind, JsonFault::Kind::Syntax);
   EXPECT_NE(fault.detail.find("line 1"), std::string::npos) << fault.detail;
+  // A number past what a double holds is refused as bad text, not thrown.
+  EXPECT_FALSE(parseStrictJson("[7.77777E70096]", 16, fault));
+  EXPECT_EQ(fault.kind, JsonFault::Kind::Syntax);
   auto ok = parseStrictJson(R"({"z": [[1]], "a": {"z": 1}})", 3, fault);
   ASSERT_TRUE(ok);
   EXPECT_EQ(fault.kind, JsonFault::Kind::None);
