@@ -36,15 +36,8 @@ constexpr Color kOpponentSide = Color::hex(0xdb2a4a);
 
 Text& text(Engine& engine, Transform& parent, const char* name, std::string value, Vec2 size, Vec2 position,
            float fontSize, Color color = Color::white()) {
-  GameObject& o = uiElement(engine, parent, name, size, position);
-  Text& t = o.addComponent<Text>();
+  Text& t = textElement(engine, parent, name, size, position, fontSize, color);
   t.text = std::move(value);
-  t.fontSize = fontSize;
-  t.bold = true;
-  t.wrap = false;
-  t.color = color;
-  t.outlineColor = kOutline;
-  t.outlineWidth = 3;
   return t;
 }
 

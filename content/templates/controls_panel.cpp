@@ -11,16 +11,9 @@ namespace qv::content {
 namespace {
 
 Text& cell(Engine& engine, Transform& row, const char* name, Vec2 size, Vec2 at, TextAnchor align, float fontSize) {
-  GameObject& o = uiElement(engine, row, name, size, at);
-  Text& t = o.addComponent<Text>();
-  t.fontSize = fontSize;
-  t.bold = true;
-  t.wrap = false;
+  Text& t = textElement(engine, row, name, size, at, fontSize);
   t.alignment = align;
-  t.color = Color::white();
-  t.outlineColor = Color(0.14f, 0.09f, 0.2f, 0.9f);
   t.outlineWidth = 2;
-  t.raycastTarget = false;
   return t;
 }
 

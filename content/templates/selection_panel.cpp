@@ -17,19 +17,6 @@ constexpr Vec2 kCellSize{258, 166};
 constexpr Color kGold = Color::hex(0xffd95a);
 constexpr Color kOutline = Color(0.14f, 0.09f, 0.2f, 0.9f);
 
-Text& label(Engine& engine, Transform& parent, const char* name, Vec2 size, Vec2 position, float fontSize,
-            Color color = Color::white()) {
-  GameObject& o = uiElement(engine, parent, name, size, position);
-  Text& t = o.addComponent<Text>();
-  t.fontSize = fontSize;
-  t.bold = true;
-  t.wrap = false;
-  t.color = color;
-  t.outlineColor = kOutline;
-  t.outlineWidth = 3;
-  return t;
-}
-
 Image& picture(Engine& engine, Transform& parent, const char* name, Vec2 size, Vec2 position) {
   GameObject& o = uiElement(engine, parent, name, size, position);
   Image& image = o.addComponent<Image>();
@@ -62,7 +49,7 @@ Half buildHalf(Engine& engine, Transform& row, const char* name, float x) {
   if (!lockImage.setSprite("icon-lock")) lockImage.color = Color(0, 0, 0, 0);
   Image& coin = picture(engine, cell.transform(), "Coin", {30, 30}, {-46, -60});
   if (!coin.setSprite("coin")) coin.color = kGold;
-  Text& price = label(engine, cell.transform(), "Price", {150, 36}, {50, -60}, 28, kGold);
+  Text& price = textElement(engine, cell.transform(), "Price", {150, 36}, {50, -60}, 28, kGold);
   price.alignment = TextAnchor::MiddleLeft;
   return {&cell, &icon, &price, &button, &lock};
 }
@@ -108,14 +95,14 @@ Wux::playerSelectionUI& buildSelectionPanel(Engine& engine, Transform& parent, W
     slicedPlate(panel, "panel", Color::hex(0x1b1f3b, 0.96f));
     Transform& p = panel.transform();
 
-    ui.lblTitle = &label(engine, p, "Title", {700, 60}, {0, kPanelSize.y / 2 - 50}, 40);
+    ui.lblTitle = &textElement(engine, p, "Title", {700, 60}, {0, kPanelSize.y / 2 - 50}, 40);
 
     // The balance, top left.
     GameObject& coins = uiElement(engine, p, "CoinPlate", {200, 52}, {-kPanelSize.x / 2 + 136, kPanelSize.y / 2 - 50});
     slicedPlate(coins, "plate", Color(0, 0, 0, 0.45f));
     Image& coin = picture(engine, coins.transform(), "Coin", {38, 38}, {-68, 0});
     if (!coin.setSprite("coin")) coin.color = kGold;
-    ui.lblCoins = &label(engine, coins.transform(), "Balance", {130, 44}, {20, 0}, 30, kGold);
+    ui.lblCoins = &textElement(engine, coins.transform(), "Balance", {130, 44}, {20, 0}, 30, kGold);
     ui.lblCoins->alignment = TextAnchor::MiddleLeft;
 
     GameObject& close = uiElement(engine, p, "Close", {72, 72}, {kPanelSize.x / 2 - 56, kPanelSize.y / 2 - 50});
@@ -143,7 +130,7 @@ Wux::playerSelectionUI& buildSelectionPanel(Engine& engine, Transform& parent, W
     GameObject& frame = uiElement(engine, p, "PreviewFrame", {300, 300}, {rightX, 60});
     slicedPlate(frame, "plate", Color(0, 0, 0, 0.45f)).raycastTarget = false;
     ui.icon = &picture(engine, frame.transform(), "Preview", {280, 280}, {0, 0});
-    ui.lblName = &label(engine, p, "Name", {380, 50}, {rightX, -122}, 36);
+    ui.lblName = &textElement(engine, p, "Name", {380, 50}, {rightX, -122}, 36);
 
     GameObject& action = uiElement(engine, p, "Action", {320, 84}, {rightX, -214});
     Image& art = slicedPlate(action, "owned", Color::hex(0x2e8b57));

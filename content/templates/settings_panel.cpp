@@ -11,18 +11,11 @@ namespace qv::content {
 namespace {
 
 constexpr Vec2 kPanelSize{600, 470};
-constexpr Color kOutline = Color(0.14f, 0.09f, 0.2f, 0.9f);
 
 Text& label(Engine& engine, Transform& parent, const char* name, const char* text, Vec2 size, Vec2 position,
             float fontSize) {
-  GameObject& o = uiElement(engine, parent, name, size, position);
-  Text& t = o.addComponent<Text>();
+  Text& t = textElement(engine, parent, name, size, position, fontSize);
   t.text = text;
-  t.fontSize = fontSize;
-  t.bold = true;
-  t.wrap = false;
-  t.outlineColor = kOutline;
-  t.outlineWidth = 3;
   return t;
 }
 

@@ -20,6 +20,19 @@ Image& slicedPlate(GameObject& object, std::string_view sprite, Color fallback) 
   return image;
 }
 
+Text& textElement(Engine& engine, Transform& parent, std::string_view name, Vec2 size, Vec2 position, float fontSize,
+                  Color color) {
+  GameObject& o = uiElement(engine, parent, name, size, position);
+  Text& t = o.addComponent<Text>();
+  t.fontSize = fontSize;
+  t.bold = true;
+  t.wrap = false;
+  t.color = color;
+  t.outlineColor = Color(0.14f, 0.09f, 0.2f, 0.9f);
+  t.outlineWidth = 3;
+  return t;
+}
+
 Text& caption(Engine& engine, Transform& parent, const std::string& text, float size) {
   GameObject& o = engine.createObject("Label", &parent);
   o.setLayer(Layers::UI);

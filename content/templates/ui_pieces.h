@@ -16,6 +16,11 @@ GameObject& uiElement(Engine& engine, Transform& parent, std::string_view name, 
 /// A sliced image of the named sprite, or a plain plate of `fallback` when it is not loaded.
 Image& slicedPlate(GameObject& object, std::string_view sprite, Color fallback);
 
+/// A text element on the UI layer, centred on its parent's centre at `position`: the game's type
+/// (bold, on one line, with the dark outline) in `color`.
+Text& textElement(Engine& engine, Transform& parent, std::string_view name, Vec2 size, Vec2 position, float fontSize,
+                  Color color = Color::white());
+
 /// A child "Label" filling its parent: bold white text with a dark outline, on one line.
 Text& caption(Engine& engine, Transform& parent, const std::string& text, float size);
 
