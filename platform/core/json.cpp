@@ -27,7 +27,8 @@ std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int
   using Json = nlohmann::ordered_json;
   fault = {};
   std::vector<std::set<std::string>> keys;
-  std::string duplicate;
+  // A key named twice may itself be "": the flag, not the text, says whether one was found.
+  std::optional<std::string> duplicate;
   auto callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
         depth >= maxDepth)
@@ -37,7 +38,7 @@ std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int
     if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) {
       if (duplicates)
         duplicates->push_back(parsed.get<std::string>());
-      else if (duplicate.empty())
+      else if (!duplicate)
         duplicate = parsed.get<std::string>();
     }
     return true;
@@ -57,8 +58,8 @@ std::optional<nlohmann::ordered_json> parseStrictJson(std::string_view text, int
     fault = {JsonFault::Kind::TooDeep, std::to_string(maxDepth)};
     return std::nullopt;
   }
-  if (!duplicate.empty()) {
-    fault = {JsonFault::Kind::DuplicateKey, duplicate};
+  if (duplicate) {
+    fault = {JsonFault::Kind::DuplicateKey, *duplicate};
     return std::nullopt;
   }
   return j;

@@ -19,6 +19,10 @@ TEST(StrictJson, RefusesDeepNestingKeysNamedTwiceAndBadTextAndKeepsKeyOrder) {
   EXPECT_FALSE(parseStrictJson(R"({"a": {"b": 1, "b": 2}})", 16, fault));
   EXPECT_EQ(fault.kind, JsonFault::Kind::DuplicateKey);
   EXPECT_EQ(fault.detail, "b");
+  // The empty key is a key like any other.
+  EXPECT_FALSE(parseStrictJson(R"({"": 1, "": 2})", 16, fault));
+  EXPECT_EQ(fault.kind, JsonFault::Kind::DuplicateKey);
+  EXPECT_EQ(fault.text(), R"(the key "" is given twice)");
   EXPECT_FALSE(parseStrictJson("{\"a\": ", 16, fault));
   EXPECT_EQ(fault.kind, JsonFault::Kind::Syntax);
   EXPECT_NE(fault.detail.find("line 1"), std::string::npos) << fault.detail;
