@@ -16,6 +16,8 @@ class Settings {
   /// of texts, numbers and booleans. Every entry is checked before any is taken, so a refused
   /// file changes nothing. A key named twice is a warning line naming it; its last value stands.
   bool loadFile(const std::string& path, std::string& error);
+  /// loadFile on a settings file's text; `path` names it in the reason and the warning lines.
+  bool loadText(std::string_view text, const std::string& path, std::string& error);
   /// Sets one value (a test, or an override already checked).
   void set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
   /// Checks one --setting override against the value it replaces: the key must be known, and a

@@ -52,9 +52,13 @@ bool Settings::loadFile(const std::string& path, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  return loadText(text.str(), path, error);
+}
+
+bool Settings::loadText(std::string_view text, const std::string& path, std::string& error) {
   JsonFault fault;
   std::vector<std::string> twice;
-  const std::optional<nlohmann::ordered_json> doc = parseStrictJson(text.str(), kMaxDepth, fault, &twice);
+  const std::optional<nlohmann::ordered_json> doc = parseStrictJson(text, kMaxDepth, fault, &twice);
   if (!doc || !doc->is_object()) {
     error = path + " is not a JSON object" + (doc ? "" : ": " + fault.text());
     return false;
