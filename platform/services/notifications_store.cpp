@@ -40,6 +40,10 @@ using Millis = std::chrono::milliseconds;
 // The stored schedule nests three levels (lists of notifications); a deeper one is not ours.
 constexpr int kMaxStoredDepth = 8;
 
+// A stored time lies within 2^62 ns of 1970 (about 146 years either way), a repeat within 2^61 ns.
+constexpr std::int64_t kFireLimitMs = (std::int64_t{1} << 62) / 1'000'000;
+constexpr std::int64_t kRepeatLimitS = (std::int64_t{1} << 61) / 1'000'000'000;
+
 std::int64_t toMillis(NotificationTime t) {
   return std::chrono::duration_cast<Millis>(t.time_since_epoch()).count();
 }
@@ -89,10 +93,10 @@ bool fromJson(const Json& j, NotificationIntent& out) {
   const std::int64_t idValue = id->get<std::int64_t>();
   if (idValue <= 0 || idValue > std::numeric_limits<int>::max()) return false;
   n.id = static_cast<int>(idValue);
-  // Far outside the clock's range would overflow the time point.
+  // The clock counts nanoseconds in 64 bits: a time or repeat further out would overflow it, and
+  // so would the step to the next occurrence after now.
   const std::int64_t ms = fire->get<std::int64_t>();
-  constexpr std::int64_t kLimit = std::int64_t{1} << 52;
-  if (ms < -kLimit || ms > kLimit) return false;
+  if (ms < -kFireLimitMs || ms > kFireLimitMs) return false;
   n.notification.fireTime = fromMillis(ms);
   n.notification.shouldAutoCancel = autoCancel->get<bool>();
   if (!text("channel", n.channel) || !text("title", n.notification.title) || !text("text", n.notification.text) ||
@@ -102,7 +106,7 @@ bool fromJson(const Json& j, NotificationIntent& out) {
   if (auto repeat = j.find("repeat_s"); repeat != j.end()) {
     if (!repeat->is_number_integer()) return false;
     const std::int64_t s = repeat->get<std::int64_t>();
-    if (s <= 0 || s > kLimit / 1000) return false;
+    if (s <= 0 || s > kRepeatLimitS) return false;
     n.notification.repeatInterval = std::chrono::seconds(s);
   }
   out = std::move(n);
@@ -226,8 +230,10 @@ size_t StoredNotificationService::deliver(Delivery how) {
     if (n.repeatInterval) {
       // One delivery for every occurrence missed, as the phone does: the next one is the first
       // after now.
+      // now + (interval - (now - fire) % interval): the same step as fire + k·interval, without an
+      // intermediate beyond the clock.
       const auto interval = std::chrono::duration_cast<NotificationTime::duration>(*n.repeatInterval);
-      n.fireTime += ((now - n.fireTime) / interval + 1) * interval;
+      n.fireTime = now + (interval - (now - n.fireTime) % interval);
       ++it;
     } else {
       it = scheduled_.erase(it);
@@ -273,56 +279,78 @@ void StoredNotificationService::launchWithIntentData(std::string intentData) {
 // ---------------------------------------------------------------------------------------------
 // The stored schedule
 
-void StoredNotificationService::save() const {
+std::string notificationScheduleText(const NotificationSchedule& schedule) {
   Json doc;
-  doc["next_id"] = nextId_;
+  doc["next_id"] = schedule.nextId;
   doc["scheduled"] = Json::array();
-  for (const auto& n : scheduled_) doc["scheduled"].push_back(toJson(n));
+  for (const auto& n : schedule.scheduled) doc["scheduled"].push_back(toJson(n));
   doc["displayed"] = Json::array();
-  for (const auto& n : displayed_) doc["displayed"].push_back(toJson(n));
-  prefs().setString(kStoreKey, doc.dump(-1, ' ', false, Json::error_handler_t::replace));
+  for (const auto& n : schedule.displayed) doc["displayed"].push_back(toJson(n));
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool parseNotificationSchedule(std::string_view text, NotificationSchedule& out, std::string& error) {
+  out = {};
+  JsonFault fault;
+  const std::optional<nlohmann::ordered_json> parsed = parseStrictJson(text, kMaxStoredDepth, fault);
+  const Json doc = parsed ? Json(*parsed) : Json();
+  if (!parsed || !doc.is_object()) {
+    error = "the stored schedule is unreadable";
+    return false;
+  }
+  int highest = 0;
+  auto readList = [&](const char* key, std::vector<NotificationIntent>& list) {
+    auto found = doc.find(key);
+    if (found == doc.end()) return;
+    if (!found->is_array()) {
+      ++out.skipped;
+      return;
+    }
+    for (const Json& entry : *found) {
+      NotificationIntent n;
+      if (!fromJson(entry, n)) {
+        ++out.skipped;
+        continue;
+      }
+      highest = std::max(highest, n.id);
+      list.push_back(std::move(n));
+    }
+  };
+  readList("scheduled", out.scheduled);
+  readList("displayed", out.displayed);
+  if (auto next = doc.find("next_id"); next != doc.end() && next->is_number_integer()) {
+    const std::int64_t v = next->get<std::int64_t>();
+    if (v > 0 && v <= std::numeric_limits<int>::max()) out.nextId = static_cast<int>(v);
+  }
+  if (highest == std::numeric_limits<int>::max())
+    out.nextId = 1;
+  else
+    out.nextId = std::max(out.nextId, highest + 1);
+  return true;
+}
+
+void StoredNotificationService::save() const {
+  NotificationSchedule schedule;
+  schedule.nextId = nextId_;
+  schedule.scheduled = scheduled_;
+  schedule.displayed = displayed_;
+  prefs().setString(kStoreKey, notificationScheduleText(schedule));
 }
 
 void StoredNotificationService::load() {
   KvStore& store = prefs();
   if (!store.hasKey(kStoreKey)) return;
-  JsonFault fault;
-  const std::optional<nlohmann::ordered_json> parsed = parseStrictJson(store.getString(kStoreKey), kMaxStoredDepth, fault);
-  const Json doc = parsed ? Json(*parsed) : Json();
-  if (!parsed || !doc.is_object()) {
-    logWarning("Notifications: the stored schedule is unreadable; starting without one");
+  NotificationSchedule schedule;
+  std::string error;
+  if (!parseNotificationSchedule(store.getString(kStoreKey), schedule, error)) {
+    logWarning("Notifications: " + error + "; starting without one");
     return;
   }
-  size_t skipped = 0;
-  int highest = 0;
-  auto readList = [&](const char* key, std::vector<NotificationIntent>& out) {
-    auto list = doc.find(key);
-    if (list == doc.end()) return;
-    if (!list->is_array()) {
-      ++skipped;
-      return;
-    }
-    for (const Json& entry : *list) {
-      NotificationIntent n;
-      if (!fromJson(entry, n)) {
-        ++skipped;
-        continue;
-      }
-      highest = std::max(highest, n.id);
-      out.push_back(std::move(n));
-    }
-  };
-  readList("scheduled", scheduled_);
-  readList("displayed", displayed_);
-  if (auto next = doc.find("next_id"); next != doc.end() && next->is_number_integer()) {
-    const std::int64_t v = next->get<std::int64_t>();
-    if (v > 0 && v <= std::numeric_limits<int>::max()) nextId_ = static_cast<int>(v);
-  }
-  if (highest == std::numeric_limits<int>::max())
-    nextId_ = 1;
-  else
-    nextId_ = std::max(nextId_, highest + 1);
-  if (skipped) logWarning("Notifications: " + std::to_string(skipped) + " unreadable stored entries dropped");
+  scheduled_ = std::move(schedule.scheduled);
+  displayed_ = std::move(schedule.displayed);
+  nextId_ = schedule.nextId;
+  if (schedule.skipped)
+    logWarning("Notifications: " + std::to_string(schedule.skipped) + " unreadable stored entries dropped");
 }
 
 }  // namespace qv

@@ -75,6 +75,22 @@ class StoredNotificationService final : public NotificationService {
   int nextId_ = 1;
 };
 
+/// The schedule as it is kept in the store.
+struct NotificationSchedule {
+  std::vector<NotificationIntent> scheduled;
+  std::vector<NotificationIntent> displayed;
+  /// The id the next notification gets; above every stored one.
+  int nextId = 1;
+  /// Stored entries that were not readable and are left out.
+  size_t skipped = 0;
+};
+
+/// The stored text of a schedule (one JSON object).
+std::string notificationScheduleText(const NotificationSchedule& schedule);
+/// Reads a stored schedule: unreadable entries are left out and counted, times beyond the clock's
+/// range included. False, with the reason, for text that is not a JSON object.
+bool parseNotificationSchedule(std::string_view text, NotificationSchedule& out, std::string& error);
+
 /// A moment as ISO 8601 UTC to the second, "2024-05-02T09:00:00Z" (trace lines, messages).
 std::string formatNotificationTime(NotificationTime t);
 

@@ -188,6 +188,12 @@ TEST_F(NotificationStoreTest, AnUnreadableStoredScheduleIsDropped) {
       {"a repeat of zero", R"({"scheduled": [)" + good.substr(0, good.size() - 1) + R"(, "repeat_s": 0}]})", 0},
       {"a time far outside the clock", R"({"scheduled": [{"id": 1, "channel": "", "title": "", "text": "",
           "small_icon": "", "large_icon": "", "fire_ms": 9000000000000000000, "auto_cancel": false, "data": ""}]})", 0},
+      // The clock counts nanoseconds in 64 bits: 2^52 ms is far beyond it, and so is a repeat of
+      // 140,000 years.
+      {"a time beyond the clock's nanoseconds", R"({"scheduled": [)" + good.substr(0, good.find("1714550400000")) +
+                                                    "4503599627370496" + good.substr(good.find(", \"auto_cancel\"")) + "]}", 0},
+      {"a repeat beyond the clock's nanoseconds",
+       R"({"scheduled": [)" + good.substr(0, good.size() - 1) + R"(, "repeat_s": 4503599627370}]})", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
