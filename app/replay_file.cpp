@@ -1,11 +1,14 @@
 #include "app/replay_file.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "game/battle/battle_manager.h"
 #include "platform/json.h"
 
 namespace qv::app {
@@ -14,6 +17,18 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kMaxDepth = 8;
+
+/// The most frames a replay spans: a step for each is kept (about 19 hours at 60 a second).
+constexpr std::int64_t kMaxFrames = std::int64_t{1} << 22;
+
+/// A whole number that T holds: a larger one would come out cut to another value.
+template <class T>
+bool fitsInteger(const Json& j) {
+  if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+  if (!j.is_number_integer()) return false;
+  const std::int64_t v = j.get<std::int64_t>();
+  return v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
+}
 
 /// Reads a header field of the given type; false when it is missing or of another type.
 template <class T>
@@ -27,9 +42,9 @@ bool field(const Json& j, const char* key, T& out) {
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!it->is_number()) return false;
   } else if constexpr (std::is_unsigned_v<T>) {
-    if (!it->is_number_unsigned()) return false;
+    if (!it->is_number_unsigned() || it->get<std::uint64_t>() > std::numeric_limits<T>::max()) return false;
   } else {
-    if (!it->is_number_integer()) return false;
+    if (!fitsInteger<T>(*it)) return false;
   }
   out = it->get<T>();
   return true;
@@ -74,14 +89,18 @@ bool readHeader(const Json& j, ReplayHeader& h, std::string& why) {
     return false;
 
   auto battle = j.find("battle");
-  if (!need(battle != j.end() && battle->is_object() && field(*battle, "round", h.round) &&
-                field(*battle, "player_won", h.playerWon) && field(*battle, "enemy_won", h.enemyWon),
+  // Replaying gives the score back one won round at a time: a side has won at most the rounds
+  // that win the battle.
+  auto score = [](int won) { return won >= 0 && won <= Wux::BattleManager::roundToWin; };
+  if (!need(battle != j.end() && battle->is_object() && field(*battle, "round", h.round) && h.round >= 1 &&
+                field(*battle, "player_won", h.playerWon) && score(h.playerWon) &&
+                field(*battle, "enemy_won", h.enemyWon) && score(h.enemyWon),
             "battle"))
     return false;
 
   auto screen = j.find("screen");
-  if (!need(screen != j.end() && screen->is_array() && screen->size() == 2 && (*screen)[0].is_number_integer() &&
-                (*screen)[1].is_number_integer() && (*screen)[0].get<int>() > 0 && (*screen)[1].get<int>() > 0,
+  if (!need(screen != j.end() && screen->is_array() && screen->size() == 2 && fitsInteger<int>((*screen)[0]) &&
+                fitsInteger<int>((*screen)[1]) && (*screen)[0].get<int>() > 0 && (*screen)[1].get<int>() > 0,
             "screen"))
     return false;
   h.screenWidth = (*screen)[0].get<int>();
@@ -98,7 +117,7 @@ bool readHeader(const Json& j, ReplayHeader& h, std::string& why) {
   for (auto& [key, value] : store->items()) {
     if (value.is_string())
       h.storeStrings[key] = value.get<std::string>();
-    else if (value.is_number_integer())
+    else if (fitsInteger<int>(value))
       h.storeInts[key] = value.get<int>();
     else
       return need(false, "store");
@@ -169,16 +188,23 @@ std::string headerLine(const ReplayHeader& h) {
 }
 
 bool readReplay(const std::string& path, Replay& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "replay " + path + ": cannot be read";
+    return false;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return parseReplay(buffer.str(), path, out, error);
+}
+
+bool parseReplay(std::string text, const std::string& path, Replay& out, std::string& error) {
   auto fail = [&](const std::string& why) {
     error = "replay " + path + ": " + why;
     return false;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot be read");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   Replay r;
-  r.text = buffer.str();
+  r.text = std::move(text);
 
   std::istringstream lines(r.text);
   std::string line;
@@ -203,11 +229,14 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
     }
     auto frame = j->find("frame");
     auto kind = j->find("kind");
-    if (frame == j->end() || !frame->is_number_integer() || kind == j->end() || !kind->is_string())
+    if (frame == j->end() || !fitsInteger<std::int64_t>(*frame) || kind == j->end() || !kind->is_string())
       return fail(where + "an event needs a whole \"frame\" and a \"kind\"");
     const std::int64_t f = frame->get<std::int64_t>();
     if (f < lastFrame) return fail(where + "frame " + std::to_string(f) + " comes after frame " + std::to_string(lastFrame));
     if (f < r.header.firstFrame) return fail(where + "frame " + std::to_string(f) + " is before the first frame");
+    if (f - r.header.firstFrame >= kMaxFrames)
+      return fail(where + "frame " + std::to_string(f) + " is more than " + std::to_string(kMaxFrames) +
+                  " frames after the first");
     lastFrame = f;
     const std::string k = kind->get<std::string>();
     if (k == "replay") return fail(where + "a second header");
@@ -223,8 +252,10 @@ bool readReplay(const std::string& path, Replay& out, std::string& error) {
   if (!ended) return fail("it has no end line (the file is cut off)");
   r.lastFrame = lastFrame;
   double step = r.header.step;
-  for (std::int64_t f = r.header.firstFrame; f <= lastFrame; ++f) {
-    if (auto it = stepChanges.find(f); it != stepChanges.end()) step = it->second;
+  const std::int64_t frames = lastFrame - r.header.firstFrame + 1;
+  r.steps.reserve(static_cast<size_t>(frames));
+  for (std::int64_t i = 0; i < frames; ++i) {
+    if (auto it = stepChanges.find(r.header.firstFrame + i); it != stepChanges.end()) step = it->second;
     r.steps.push_back(step);
   }
   out = std::move(r);

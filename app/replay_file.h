@@ -94,5 +94,7 @@ std::string headerLine(const ReplayHeader& header);
 /// Reads and checks a replay: the header on the first line, every line a script event in frame
 /// order, the end line last. False with a one-line reason naming the file and the line.
 bool readReplay(const std::string& path, Replay& out, std::string& error);
+/// readReplay on a replay's text; `path` names it in the reason.
+bool parseReplay(std::string text, const std::string& path, Replay& out, std::string& error);
 
 }  // namespace qv::app

@@ -250,6 +250,54 @@ TEST(Replay, TheFolderKeepsTheNewestWholeReplaysAndSkipsDamagedOnesWithAWarning)
   EXPECT_TRUE(fs::exists(folder + "/battle-20261201.jsonl")) << "a damaged file is left as it is";
 }
 
+TEST(Replay, NumbersOutsideWhatTheHeaderOrAFrameHoldsAreRefusedNotCutOrFollowed) {
+  ReplayHeader h;
+  h.scene = "Game";
+  h.adServices = ReplayAdServices{};
+  const json header = json::parse(headerLine(h));
+  const std::string end = "{\"frame\": 1, \"kind\": \"end\"}\n";
+  Replay replay;
+  std::string error;
+  ASSERT_TRUE(parseReplay(header.dump() + "\n" + end, "r.jsonl", replay, error)) << error;
+
+  struct Case {
+    const char* name;
+    const char* pointer;  // into the header
+    json value;
+    const char* reason;
+  };
+  const Case cases[] = {
+      // 2^32 + 2 would come out as version 2 if cut to an int.
+      {"a version past int", "/version", 4294967298u, "\"version\""},
+      {"a screen width past int", "/screen/0", 4294968576u, "\"screen\""},
+      {"a saved number past int", "/store/coins", 4294967396u, "\"store\""},
+      {"a clock past 64 bits", "/clock", 18446744073709551615u, "\"clock\""},
+      {"more rounds won than win a battle", "/battle/player_won", 2147483647, "\"battle\""},
+      {"a negative score", "/battle/enemy_won", -1, "\"battle\""},
+      {"round 0", "/battle/round", 0, "\"battle\""},
+  };
+  for (const Case& c : cases) {
+    json bad = header;
+    bad[json::json_pointer(c.pointer)] = c.value;
+    EXPECT_FALSE(parseReplay(bad.dump() + "\n" + end, "r.jsonl", replay, error)) << c.name;
+    EXPECT_THAT(error, testing::HasSubstr(c.reason)) << c.name;
+  }
+
+  // A step is kept for every frame: an end line far on is refused, not followed.
+  const std::string first = header.dump() + "\n";
+  EXPECT_FALSE(parseReplay(first + "{\"frame\": 4611686018427387904, \"kind\": \"end\"}\n", "r.jsonl", replay, error));
+  EXPECT_THAT(error, testing::HasSubstr("line 2: frame 4611686018427387904 is more than"));
+  EXPECT_TRUE(parseReplay(first + "{\"frame\": 10000, \"kind\": \"end\"}\n", "r.jsonl", replay, error)) << error;
+  EXPECT_EQ(replay.steps.size(), 10000u);
+  json last = header;
+  last["frame"] = INT64_MAX;
+  last["time"]["frames"] = INT64_MAX - 1;
+  ASSERT_TRUE(parseReplay(last.dump() + "\n{\"frame\": 9223372036854775807, \"kind\": \"end\"}\n", "r.jsonl", replay,
+                          error))
+      << error;
+  EXPECT_EQ(replay.steps.size(), 1u);
+}
+
 TEST(Replay, TheOptionsRefuseWhatAReplayDecidesItself) {
   std::string out;
   for (const auto& extra : std::vector<std::vector<std::string>>{
