@@ -48,6 +48,9 @@ void CrossPromotionAd::updatePromoAd() {
     ++currIndex;
     if (!appUrl.empty() && !currFileName.empty() && currMaxImage > 0) return;
   }
+  // The last entry stays loaded, but it is not an app to show: an entry with frames and no
+  // link would otherwise animate a banner that a tap cannot open.
+  currMaxImage = 0;
 }
 
 std::string CrossPromotionAd::imageFile() {
@@ -84,15 +87,28 @@ bool CrossPromotionAd::loadApps(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   if (in) text << in.rdbuf();
+  std::string error;
+  if (!readApps(text.str(), error)) {
+    qv::logWarning("CrossPromotionAd: cannot read the promoted apps in " + path + " (" + error + ")");
+    return false;
+  }
+  return true;
+}
+
+bool CrossPromotionAd::readApps(std::string_view text, std::string& error) {
   constexpr int kMaxDepth = 8;
   qv::JsonFault fault;
-  const std::optional<nlohmann::ordered_json> parsed = qv::parseStrictJson(text.str(), kMaxDepth, fault);
-  const nlohmann::json doc = parsed ? nlohmann::json(*parsed) : nlohmann::json();
+  const std::optional<nlohmann::ordered_json> parsed = qv::parseStrictJson(text, kMaxDepth, fault);
+  if (!parsed) {
+    error = fault.text();
+    return false;
+  }
+  const nlohmann::json doc(*parsed);
   const nlohmann::json* apps = nullptr;
-  if (parsed && doc.is_object())
+  if (doc.is_object())
     if (auto it = doc.find("apps"); it != doc.end() && it->is_array()) apps = &*it;
   if (!apps) {
-    qv::logWarning("CrossPromotionAd: cannot read the promoted apps in " + path);
+    error = "no list \"apps\" in a JSON object";
     return false;
   }
   auto str = [](const nlohmann::json& app, const char* key) {

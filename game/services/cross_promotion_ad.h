@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine.h"
@@ -56,6 +57,9 @@ class CrossPromotionAd : public qv::Component {
   /// "frames", "ios_url", "android_url"}, ...]}); false, with a warning line and the lists left
   /// as they were, when it cannot be read.
   bool loadApps(const std::string& path);
+  /// loadApps on the file's text: false, with the reason and the lists left as they were, for
+  /// text that is not a JSON object with a list "apps".
+  bool readApps(std::string_view text, std::string& error);
 
   std::string typeName() const override { return "CrossPromotionAd"; }
 

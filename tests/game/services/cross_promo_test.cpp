@@ -116,6 +116,12 @@ TEST_F(CrossPromoTest, WithoutAUsableEntryTheBannerShowsNothing) {
   EXPECT_THAT(native.details("url"), ElementsAre("market://details?id=x"));
   EXPECT_THAT(events(Client::AppEvents), ElementsAre("PROMO_Ad_no frames_id"));
 
+  // The last entry tried has frames but no link: still no picture.
+  CrossPromotionAd& unlinked = banner({{"no frames", "market://details?id=x", "x", 0}, {"no link", "", "b", 3}});
+  EXPECT_EQ(show(unlinked), "no link");
+  frames(2);
+  EXPECT_EQ(unlinked.adImage->spriteName(), "");
+
   CrossPromotionAd& empty = banner({});
   show(empty);
   frames(1);
