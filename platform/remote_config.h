@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/engine.h"
 
@@ -60,6 +61,17 @@ class RemoteSettings : public Component {
   std::shared_ptr<HttpCall> call_;
   std::optional<std::string> fileText_;
 };
+
+/// A member of a remote-settings document: its name, and its value when it is of one of the kinds
+/// above (none for null, a list or an object, which no property takes).
+struct RemoteMember {
+  std::string name;
+  std::optional<RemoteValue> value;
+};
+
+/// Reads a remote-settings document into its members, by name. False, with a one-line reason,
+/// for text that is not JSON, nests too deeply, names a key twice or is not an object.
+bool parseRemoteDocument(std::string_view json, std::vector<RemoteMember>& members, std::string& error);
 
 /// The file path of a file:// URL or a plain path ("file:///a%20b" → "/a b"); none for another
 /// scheme.

@@ -41,14 +41,6 @@ qv::NotificationTime toMoment(Wux::DateTime local) {
   return utcAt(device.utcOffset(guess)).toSystemClock();
 }
 
-/// A decimal integer: an optional minus sign and digits, nothing else, within int.
-bool parseDecimal(const std::string& text, int& value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  return ec == std::errc() && ptr == end;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -163,21 +155,40 @@ void NotificationHandler::ScheduleNotification(Wux::DateTime date, const std::st
 // ---------------------------------------------------------------------------------------------
 // Taps
 
-void NotificationHandler::handleNotificationClick(const std::string& intentData) {
+bool NotificationHandler::parseNotifType(const std::string& text, int& type) {
+  // A decimal integer: an optional minus sign and digits, nothing else, within int.
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, type);
+  return ec == std::errc() && ptr == end;
+}
+
+
+bool NotificationHandler::parseIntentData(const std::string& intentData, Dictionary& out, std::string& error) {
+  out.clear();
   qv::JsonFault fault;
   const std::optional<nlohmann::ordered_json> doc = qv::parseStrictJson(intentData, kMaxIntentDepth, fault);
   if (!doc && fault.kind != qv::JsonFault::Kind::Syntax) {
-    qv::logWarning("Notification ignored: its intent data is not taken: " + fault.text());
-    return;
+    error = "its intent data is not taken: " + fault.text();
+    return false;
   }
   if (!doc || !doc->is_object()) {
-    qv::logWarning("Notification ignored: its intent data is not a JSON object");
+    error = "its intent data is not a JSON object";
+    return false;
+  }
+  for (const auto& [key, value] : doc->items())
+    out[key] = value.is_string() ? value.get<std::string>()
+                                 : value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return true;
+}
+
+void NotificationHandler::handleNotificationClick(const std::string& intentData) {
+  Dictionary dictionary;
+  std::string error;
+  if (!parseIntentData(intentData, dictionary, error)) {
+    qv::logWarning("Notification ignored: " + error);
     return;
   }
-  Dictionary dictionary;
-  for (const auto& [key, value] : doc->items())
-    dictionary[key] = value.is_string() ? value.get<std::string>()
-                                        : value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   handleNotification(dictionary);
 }
 
@@ -193,7 +204,7 @@ void NotificationHandler::handleNotification(const Dictionary& dictionary) {
 void NotificationHandler::handleNotifType(const std::string& text) {
   if (text.empty()) return;
   int type = 0;
-  if (!parseDecimal(text, type)) {
+  if (!parseNotifType(text, type)) {
     qv::logWarning("Notification ignored: its type is not a whole number");
     return;
   }

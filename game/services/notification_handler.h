@@ -34,6 +34,12 @@ class NotificationHandler : public qv::Component {
   /// Registers the channel "Wux" (named after the product) on the notification service.
   void RegisterNotifications();
 
+  /// Reads intent data, a JSON object text, into its members; false, with the reason, for
+  /// anything else.
+  static bool parseIntentData(const std::string& intentData, Dictionary& out, std::string& error);
+  /// Reads a notification type: decimal digits with an optional minus sign, within int.
+  static bool parseNotifType(const std::string& text, int& type);
+
   /// Tap handling: parses intent data (a JSON object text); anything else is ignored.
   void handleNotificationClick(const std::string& intentData);
   /// Passes the "data" member on; without one the notification is ignored.

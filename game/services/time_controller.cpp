@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
-#include <exception>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -114,38 +113,43 @@ void TimeController::handleAnswer(const qv::HttpResponse& response, const Callba
   }
 
   qv::logDebug("Time on the server is now: " + response.body);
-  try {
-    // The answer is a flat object; deeper nesting is refused before anything recurses into it.
-    constexpr int kMaxDepth = 8;
-    qv::JsonFault fault;
-    const std::optional<nlohmann::ordered_json> parsed = qv::parseStrictJson(response.body, kMaxDepth, fault);
-    if (!parsed) throw std::runtime_error("the answer is not taken: " + fault.text());
-    const nlohmann::json doc(*parsed);
-    const nlohmann::json* member = nullptr;
-    if (doc.is_object()) {
-      auto it = doc.find("datetime");
-      if (it != doc.end()) member = &*it;
-    }
-    if (member && member->is_string() && !member->get_ref<const std::string&>().empty()) {
-      std::string reason;
-      auto utc = parseTimestamp(member->get_ref<const std::string&>(), &reason);
-      if (!utc) throw std::runtime_error("the server's datetime is unreadable: " + reason);
-      _today = deviceClock_->toLocal(*utc);
-      _isDateLoaded = true;
-      AnalyticsManager::instance().LogEvent("STE_Success");
-    } else {
-      _today = device;
-      _isDateLoaded = true;
-      AnalyticsManager::instance().LogEvent("SER-DT-NULL");
-    }
-  } catch (const std::exception& e) {
+  std::optional<Wux::DateTime> utc;
+  std::string error;
+  if (!parseAnswer(response.body, utc, error)) {
     _today = device;
-    _isDateLoaded = true;
-    qv::logDebug(std::string("Server time: ") + e.what());
+    qv::logDebug("Server time: " + error);
+  } else if (utc) {
+    _today = deviceClock_->toLocal(*utc);
+    AnalyticsManager::instance().LogEvent("STE_Success");
+  } else {
+    _today = device;
+    AnalyticsManager::instance().LogEvent("SER-DT-NULL");
   }
   _isDateLoaded = true;
   timeDiff_ = TimeSpan(_today.ticks - device.ticks);
   if (callback) callback(*this, _today);
+}
+
+bool TimeController::parseAnswer(std::string_view body, std::optional<Wux::DateTime>& utc, std::string& error) {
+  utc.reset();
+  // The answer is a flat object; deeper nesting is refused before anything recurses into it.
+  constexpr int kMaxDepth = 8;
+  qv::JsonFault fault;
+  const std::optional<nlohmann::ordered_json> doc = qv::parseStrictJson(body, kMaxDepth, fault);
+  if (!doc) {
+    error = "the answer is not taken: " + fault.text();
+    return false;
+  }
+  if (!doc->is_object()) return true;
+  auto member = doc->find("datetime");
+  if (member == doc->end() || !member->is_string() || member->get_ref<const std::string&>().empty()) return true;
+  std::string reason;
+  utc = parseTimestamp(member->get_ref<const std::string&>(), &reason);
+  if (!utc) {
+    error = "the server's datetime is unreadable: " + reason;
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

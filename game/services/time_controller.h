@@ -81,6 +81,11 @@ class TimeController {
   /// The request's URL: the setting's base (default kDefaultBaseUrl) followed by kPath.
   static std::string requestUrl();
 
+  /// Reads the service's answer, a JSON object with the time in its "datetime" member: true with
+  /// the moment in `utc`, or with none when the answer has no datetime text (the device's time
+  /// stands); false, with the reason in `error`, when the answer or its datetime is unreadable.
+  static bool parseAnswer(std::string_view body, std::optional<Wux::DateTime>& utc, std::string& error);
+
   /// Reads an ISO 8601 timestamp, "2024-05-01T10:11:12.345678+02:00", as a UTC moment (kind
   /// Utc); fractions beyond the tick are cut off. A text without a zone is read as UTC, the zone
   /// the service is asked for. None, with the reason in `error`, for anything else.

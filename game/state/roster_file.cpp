@@ -23,8 +23,7 @@ using Json = nlohmann::ordered_json;
 
 struct Reader {
   std::string file;
-  std::filesystem::path folder;
-  qv::Engine& engine;
+  const RosterLookups& lookups;
   std::string error;
 
   bool fail(const std::string& field, const std::string& problem) {
@@ -44,7 +43,7 @@ struct Reader {
   }
 
   std::shared_ptr<const qv::Sprite> sprite(const std::string& where, const std::string& name) {
-    auto s = engine.resources().find<qv::Sprite>(name);
+    auto s = lookups.sprite(name);
     if (!s) warn(where, "no sprite named \"" + name + "\"");
     return s;
   }
@@ -66,10 +65,8 @@ struct Reader {
       warn(where + ".price", "\"" + c.price + "\" is not a whole number from -32768 to 32767");
     c.image = sprite(where + ".image", image);
     c.icon = sprite(where + ".icon", icon);
-    if (!engine.hasTemplate(c.prefab)) warn(where + ".prefab", "no template named \"" + c.prefab + "\"");
-    std::error_code fsError;
-    if (!std::filesystem::is_regular_file(folder / moves, fsError))
-      return fail(where + ".moves", "no file " + moves);
+    if (!lookups.hasTemplate(c.prefab)) warn(where + ".prefab", "no template named \"" + c.prefab + "\"");
+    if (!lookups.movesFileExists(moves)) return fail(where + ".moves", "no file " + moves);
     return true;
   }
 
@@ -92,7 +89,6 @@ struct Reader {
 }  // namespace
 
 std::optional<RosterFile> readRosterFile(const std::string& path, qv::Engine& engine, std::string& error) {
-  Reader reader{path, std::filesystem::path(path).parent_path(), engine, {}};
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "Roster " + path + ": cannot be read";
@@ -100,8 +96,22 @@ std::optional<RosterFile> readRosterFile(const std::string& path, qv::Engine& en
   }
   std::ostringstream text;
   text << in.rdbuf();
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  RosterLookups lookups;
+  lookups.sprite = [&engine](const std::string& name) { return engine.resources().find<qv::Sprite>(name); };
+  lookups.hasTemplate = [&engine](const std::string& name) { return engine.hasTemplate(name); };
+  lookups.movesFileExists = [&folder](const std::string& moves) {
+    std::error_code fsError;
+    return std::filesystem::is_regular_file(folder / moves, fsError);
+  };
+  return parseRosterFile(text.str(), path, lookups, error);
+}
+
+std::optional<RosterFile> parseRosterFile(std::string_view text, const std::string& path, const RosterLookups& lookups,
+                                          std::string& error) {
+  Reader reader{path, lookups, {}};
   qv::JsonFault fault;
-  const std::optional<Json> doc = qv::parseStrictJson(text.str(), kMaxDepth, fault);
+  const std::optional<Json> doc = qv::parseStrictJson(text, kMaxDepth, fault);
   if (!doc) {
     error = "Roster " + path + ": " +
             (fault.kind == qv::JsonFault::Kind::DuplicateKey ? "key \"" + fault.detail + "\" twice" : fault.detail);

@@ -7,8 +7,11 @@
 //    "enemies": [...]}
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/state/characters.h"
@@ -31,5 +34,17 @@ struct RosterFile {
 /// sprite or template that is not there, a price that is not a 16-bit number) is a warning line
 /// each and the entry is kept as it is.
 std::optional<RosterFile> readRosterFile(const std::string& path, qv::Engine& engine, std::string& error);
+
+/// What a roster entry is checked against: the sprites, the templates, the move files (a path
+/// relative to the roster file's folder).
+struct RosterLookups {
+  std::function<std::shared_ptr<const qv::Sprite>(const std::string& name)> sprite;
+  std::function<bool(const std::string& name)> hasTemplate;
+  std::function<bool(const std::string& moves)> movesFileExists;
+};
+
+/// readRosterFile on a roster file's text; `path` names it in the reason.
+std::optional<RosterFile> parseRosterFile(std::string_view text, const std::string& path, const RosterLookups& lookups,
+                                          std::string& error);
 
 }  // namespace Wux

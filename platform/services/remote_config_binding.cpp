@@ -105,24 +105,35 @@ void RemoteSettings::update() {
   }
 }
 
-size_t RemoteSettings::applyDocument(std::string_view json) {
+bool parseRemoteDocument(std::string_view json, std::vector<RemoteMember>& members, std::string& error) {
+  members.clear();
   // The document is flat: one value per property, so a little nesting is already not ours.
   constexpr int kMaxDepth = 8;
   JsonFault fault;
   const std::optional<nlohmann::ordered_json> parsed = parseStrictJson(json, kMaxDepth, fault);
   if (!parsed && fault.kind != JsonFault::Kind::Syntax) {
-    logWarning(std::string(kLinePrefix) + "the document is not taken (" + fault.text() + "); nothing applied");
-    return 0;
+    error = "the document is not taken (" + fault.text() + "); nothing applied";
+    return false;
   }
   const nlohmann::json doc = parsed ? nlohmann::json(*parsed) : nlohmann::json();
   if (!parsed || !doc.is_object()) {
-    logWarning(std::string(kLinePrefix) + "the document is not a JSON object; nothing applied");
+    error = "the document is not a JSON object; nothing applied";
+    return false;
+  }
+  for (auto& [name, member] : doc.items()) members.push_back({name, toRemoteValue(member)});
+  return true;
+}
+
+size_t RemoteSettings::applyDocument(std::string_view json) {
+  std::vector<RemoteMember> members;
+  std::string error;
+  if (!parseRemoteDocument(json, members, error)) {
+    logWarning(std::string(kLinePrefix) + error);
     return 0;
   }
   const auto targets = gameObject().getComponents<RemoteConfigurable>();
   size_t applied = 0;
-  for (auto& [name, member] : doc.items()) {
-    auto value = toRemoteValue(member);
+  for (const auto& [name, value] : members) {
     RemoteApplyResult result = RemoteApplyResult::UnknownName;
     if (value) {
       for (RemoteConfigurable* target : targets) {
