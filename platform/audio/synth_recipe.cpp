@@ -15,7 +15,8 @@ using nlohmann::json;
 
 void onlyKeys(const json& obj, const char* what, std::initializer_list<const char*> keys) {
   if (!obj.is_object()) fail(std::string(what) + " must be an object");
-  for (auto& [key, value] : obj.items()) {
+  for (const auto& item : obj.items()) {
+    const std::string& key = item.key();
     bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
     if (!known) fail(std::string("unknown key \"") + key + "\" in " + what);
   }
