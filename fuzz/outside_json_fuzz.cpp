@@ -1,17 +1,14 @@
 // libFuzzer target for the JSON the game reads from outside: --script files, the settings file
-// and its --setting overrides, and the strict reader under them (intent data, remote settings and
-// the server-time answer go through the same reader).
+// and its --setting overrides, and the strict reader under them and under every other outside
+// document (each of which has a target of its own for what is read from it).
 //
 // The first input byte picks the reader: 0 a script, 1 the strict reader with keys named twice
 // listed, 2 a KEY=VALUE override checked against the build's kinds of value, 3 a settings file.
 // Besides crashes, undefined behaviour, leaks and stack overflows, it stops on a broken invariant:
 // a refused script or settings file leaves a message; a parsed document dumps and reads back equal.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,12 +60,10 @@ void override(const std::string& text) {
 }
 
 void settingsFile(const std::string& text) {
-  static const std::string path = "/tmp/outside_json_fuzz-" + std::to_string(getpid()) + ".json";
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   qv::Settings settings;
   settings.set("kept", "1");
   std::string error;
-  if (!settings.loadFile(path, error)) {
+  if (!settings.loadText(text, "settings.json", error)) {
     if (error.empty()) broken("a refused settings file says why");
     if (settings.get("kept") != "1" || settings.has("a")) broken("a refused settings file changes nothing");
   }
