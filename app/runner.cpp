@@ -319,6 +319,7 @@ int runGame(const Options& options) {
           if (jobs) jobs->release();
         });
     engine.addSystem(*startupReport, SystemPriority::Window);
+    window->holdPartialRedrawsWhile([s = sprites.get()] { return s->pending() > 0; });
   }
 
   // The bot takes the player's fighter of every scene that has one.

@@ -73,8 +73,21 @@ bool SdlAudioOutput::tryDriver(const char* driver, std::string& why) {
 void SdlAudioOutput::open() {
   openedOn_ = std::this_thread::get_id();
   quietSoundLibrary();
+  std::string alsaWhy;
+  const bool alsaOpens = alsaDefaultOpens(alsaWhy);
+  std::vector<std::string> compiled;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+    if (const char* name = SDL_GetAudioDriver(i)) compiled.emplace_back(name);
+  const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
   std::string why, whyDummy;
-  bool ok = tryDriver(nullptr, why);
+  bool ok = false;
+  for (const std::string& driver : audioDriversToTry(alsaOpens, compiled, chosen && *chosen)) {
+    std::string whyThis;
+    ok = tryDriver(driver.empty() ? nullptr : driver.c_str(), whyThis);
+    if (ok) break;
+    if (why.empty()) why = whyThis;
+  }
+  if (!ok && !alsaOpens) why = alsaWhy;
   if (!ok) {
     ok = tryDriver("dummy", whyDummy);
     if (ok) logWarning("Audio: no sound device (" + why + "); the mix goes to SDL's dummy driver");
@@ -88,6 +101,31 @@ void SdlAudioOutput::open() {
   // From here the device pulls the mix and the audio system stops mixing it itself.
   state_ = State::Playing;
   SDL_PauseAudioDevice(device_, 0);
+}
+
+std::vector<std::string> audioDriversToTry(bool alsaOpens, const std::vector<std::string>& compiled,
+                                           bool chosenByUser) {
+  if (alsaOpens || chosenByUser) return {""};
+  std::vector<std::string> out;
+  for (const std::string& name : compiled)
+    if (name != "alsa" && name != "disk" && name != "dummy") out.push_back(name);
+  return out;
+}
+
+bool alsaDefaultOpens(std::string& why) {
+#ifdef QOVLAN_HAVE_ALSA
+  quietSoundLibrary();
+  snd_pcm_t* pcm = nullptr;
+  const int rc = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (rc < 0) {
+    why = std::string("ALSA: ") + snd_strerror(rc);
+    return false;
+  }
+  snd_pcm_close(pcm);
+#else
+  (void)why;
+#endif
+  return true;
 }
 
 void quietSoundLibrary() {

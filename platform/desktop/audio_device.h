@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -54,6 +55,18 @@ class SdlAudioOutput : public AudioBackend {
   bool sdlAudio_ = false;
   std::thread::id openedOn_;
 };
+
+/// The SDL drivers to try, in order ("" for SDL's own choice). SDL's own choice unless ALSA
+/// cannot open its default device and no driver was named in SDL_AUDIODRIVER: then every
+/// driver built into SDL but ALSA (and the disk and dummy drivers), so that SDL's ALSA driver
+/// is never started in vain; stopping it with the window up waits out its device watcher's
+/// 100 ms sleep.
+std::vector<std::string> audioDriversToTry(bool alsaOpens, const std::vector<std::string>& compiled,
+                                           bool chosenByUser);
+
+/// True when ALSA opens its default playback device (it is closed again at once), or when the
+/// build has no ALSA to ask; else false with ALSA's reason.
+bool alsaDefaultOpens(std::string& why);
 
 /// Keeps the sound library (ALSA) from printing its own error lines on standard error while
 /// SDL looks for a device; the game's one warning says what happened.

@@ -279,7 +279,7 @@ bool GlRenderer::drawIfChanged(const Engine& engine, int width, int height) {
   // of a whole frame there; the kept copy only carries them over the swap. A frame whose 3D
   // view did not change is kept, so that the next overlay change can be partial; one whose view
   // changed (a battle's, every frame) is not, and costs no copy.
-  const bool keep = (partial || sameView) && keepFrame(width, height);
+  const bool keep = !holdKept_ && (partial || sameView) && keepFrame(width, height);
   redraw_ = partial ? Redraw{true, box} : Redraw{};
   if (partial) copyFrame(keptFbo_, 0, PixelBox{0, 0, width, height});
   drawFrame(width, height, partial ? &box : nullptr);

@@ -68,6 +68,10 @@ class GlRenderer {
   bool drawIfChanged(const Engine& engine, int width, int height);
   /// The next drawIfChanged draws, whatever changed (the window's pixels were lost).
   void invalidate() { drawnValid_ = false; }
+  /// While held, drawIfChanged keeps no frame, so every change is drawn whole. The first copy
+  /// into or out of the kept frame makes a software rasteriser build its copy shaders (about
+  /// 90 ms, once): held while the start streams in, that frame comes after.
+  void holdKeptFrames(bool hold) { holdKept_ = hold; }
 
   /// Adds a painter called after the 3D pass, in ascending `order`, equal orders in the order
   /// added. Returns an id for removeOverlay. Painters may add or remove painters while painting;
@@ -138,6 +142,7 @@ class GlRenderer {
   bool smoothing_ = false;
   bool ready_ = false;
   RenderFrame frame_;
+  bool holdKept_ = false;
   RenderFrame next_;                        // drawIfChanged's candidate, kept to spare allocations
   bool drawnValid_ = false;                 // frame_, drawnSize_ and drawnOverlays_ are on screen
   int drawnWidth_ = 0, drawnHeight_ = 0;

@@ -234,6 +234,11 @@ void DesktopWindow::render(Engine& engine) {
   engine_ = &engine;
   int w = 0, h = 0;
   drawableSize(w, h);
+  if (holdPartial_) {
+    const bool held = holdPartial_();
+    renderer_->holdKeptFrames(held);
+    if (!held) holdPartial_ = {};
+  }
   if (redrawOnChange_ && !renderer_->drawIfChanged(engine, w, h)) {
     frameSkipped_ = true;
     ++framesSkipped_;

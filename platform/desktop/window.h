@@ -57,6 +57,9 @@ class DesktopWindow : public EngineSystem {
   /// start of the next frame, so that routines waiting for the end of the frame can still read
   /// it; a screen capture of a frame that was not drawn draws it first.
   void render(Engine& engine) override;
+  /// While `held` says so, every changed frame is drawn whole (the renderer keeps no frame for
+  /// partial redraws): for the start, while sprites stream in.
+  void holdPartialRedrawsWhile(std::function<bool()> held) { holdPartial_ = std::move(held); }
   /// Shows the drawn frame now, if one waits.
   void present();
   /// Frames drawn and frames left out as unchanged since the window opened.
@@ -101,6 +104,7 @@ class DesktopWindow : public EngineSystem {
   bool framePending_ = false;
   bool frameSkipped_ = false;  // the last render step drew nothing
   bool redrawOnChange_ = true;
+  std::function<bool()> holdPartial_;
   bool paceDrawn_ = false;     // drawn frames keep the rate (the swap does not wait)
   Engine* engine_ = nullptr;   // the engine of the last render step, for a capture's draw
   std::int64_t framesDrawn_ = 0, framesSkipped_ = 0;

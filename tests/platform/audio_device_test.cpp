@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/desktop/audio_device.h"
@@ -27,6 +29,27 @@ TEST(SdlAudioOutput, OpensOnTheMainThreadAtTheFirstFrame) {
     engine.tick();
   }
   resetAllSingletons();
+}
+
+// Without a device for ALSA, SDL's ALSA driver is left out, the other drivers keep their order;
+// a driver named by the user, or a working ALSA, leaves the choice to SDL.
+TEST(SdlAudioOutput, DriversToTry) {
+  const std::vector<std::string> compiled{"pipewire", "pulseaudio", "alsa", "sndio", "disk", "dummy"};
+  struct Case {
+    bool alsaOpens;
+    bool chosenByUser;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {true, false, {""}},
+      {true, true, {""}},
+      {false, true, {""}},
+      {false, false, {"pipewire", "pulseaudio", "sndio"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(audioDriversToTry(c.alsaOpens, compiled, c.chosenByUser), c.expected)
+        << "alsa opens " << c.alsaOpens << ", chosen by the user " << c.chosenByUser;
+  EXPECT_TRUE(audioDriversToTry(false, {"alsa", "dummy"}, false).empty());
 }
 
 }  // namespace

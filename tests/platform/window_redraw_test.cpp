@@ -240,5 +240,37 @@ TEST_F(WindowRedrawTest, AChangeOfSomeUiItemsDrawsTheirBoxesAgainAndTheWindowSho
   }
 }
 
+// While the start holds partial redraws, a changed item draws the whole frame; once released,
+// the frame after the next change is kept and the one after it is partial again.
+TEST_F(WindowRedrawTest, HeldPartialRedrawsDrawWholeFramesUntilReleased) {
+  TtfText text;
+  UiPainter painter(text);
+  std::string error;
+  ASSERT_TRUE(painter.init(error)) << error;
+  UiDrawList list;
+  list.screenSize = {160, 90};
+  list.items.push_back(quadItem({10, 10, 20, 20}, Color(1, 1, 0)));
+  std::uint64_t revision = 1;
+  window_.renderer().addOverlay([&](int pw, int ph) { painter.paint(list, pw, ph); }, 0, [&] { return revision; },
+                                [&](int pw, int ph, PixelBox& out) { return painter.damage(list, pw, ph, out); });
+  bool streaming = true;
+  window_.holdPartialRedrawsWhile([&] { return streaming; });
+  auto moveAndDraw = [&] {
+    list.items[0].rect.x += 5;
+    ++revision;
+    const std::int64_t drawn = window_.framesDrawn();
+    frames(1);
+    EXPECT_EQ(window_.framesDrawn(), drawn + 1);
+    return window_.renderer().lastRedraw().partial;
+  };
+  frames(2);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(moveAndDraw()) << "held: change " << i << " is drawn whole";
+  streaming = false;
+  EXPECT_FALSE(moveAndDraw()) << "released: this frame is kept";
+  EXPECT_TRUE(moveAndDraw());
+  streaming = true;
+  EXPECT_TRUE(moveAndDraw()) << "a hold ends for good once released";
+}
+
 }  // namespace
 }  // namespace qv
