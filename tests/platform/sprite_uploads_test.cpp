@@ -2,8 +2,6 @@
 // sprite a draw list asks for is queued at once, in front.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,11 +14,8 @@
 #include "platform/desktop/window.h"
 #include "platform/ui_draw.h"
 #include "support/engine_fixture.h"
+#include "support/offscreen_gl.h"
 #include "support/temp_env.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace qv {
 namespace {
@@ -28,31 +23,15 @@ namespace {
 class SpriteUploads : public test::EngineTest {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    // The software GL keeps allocations for the life of the process (its shader JIT among them).
-    setenv("LP_NUM_THREADS", "0", 1);
-    __lsan_disable();
-    lsanDisabled_ = true;
-#endif
-    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    savedDriver_ = driver ? driver : "";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     DesktopWindow::Options options;
     options.width = 64;
     options.height = 36;
     std::string error;
     if (!window_.open("sprites", options, error)) GTEST_SKIP() << "no offscreen GL window: " << error;
   }
-  void TearDown() override {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, savedDriver_.empty() ? nullptr : savedDriver_.c_str());
-#if defined(__SANITIZE_ADDRESS__)
-    if (lsanDisabled_) __lsan_enable();
-#endif
-  }
 
+  test::OffscreenGl offscreen_;
   DesktopWindow window_;
-  std::string savedDriver_;
-  bool lsanDisabled_ = false;
 };
 
 TEST_F(SpriteUploads, FewAreInFlightAndAWantedOneGoesFirst) {
