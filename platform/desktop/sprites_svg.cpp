@@ -273,23 +273,39 @@ std::uint32_t uploadTexture(const RgbaImage& image, bool mipmaps) {
 int SpriteTextures::start(Resources& resources, const std::string& dir, const std::shared_ptr<JobQueue>& jobs,
                           ContentCache cache, float rasterScale) {
   jobs_ = jobs;
+  cache_ = std::move(cache);
+  rasterScale_ = rasterScale;
   sprites_ = addSpriteFiles(resources, dir);
   requested_.assign(sprites_.size(), false);
+  submitted_.assign(sprites_.size(), false);
   waiting_ = sprites_.size();
   for (size_t i = 0; i < sprites_.size(); ++i) {
-    Sprite& sprite = *sprites_[i];
-    sprite.pixelsPending = true;
-    indexOf_[&sprite] = i;
-    // The job holds copies and the shared mailbox only: it may outlive this object.
-    jobs->submit("sprite:" + sprite.name, [i, name = sprite.name, file = sprite.file, rasterScale, cache,
-                                          box = mailbox_](std::stop_token stop) {
-      if (stop.stop_requested()) return;
-      Result r{i, false, {}, {}};
-      r.ok = makeSpritePixels(name, file, rasterScale, cache, r.pixels, r.error);
-      box->put(std::move(r));
-    });
+    sprites_[i]->pixelsPending = true;
+    indexOf_[sprites_[i].get()] = i;
   }
+  submitMore(*jobs);
   return static_cast<int>(sprites_.size());
+}
+
+void SpriteTextures::submit(JobQueue& jobs, size_t i) {
+  submitted_[i] = true;
+  ++inFlight_;
+  const Sprite& sprite = *sprites_[i];
+  // The job holds copies and the shared mailbox only: it may outlive this object.
+  jobs.submit("sprite:" + sprite.name, [i, name = sprite.name, file = sprite.file, scale = rasterScale_, cache = cache_,
+                                        box = mailbox_](std::stop_token stop) {
+    if (stop.stop_requested()) return;
+    Result r{i, false, {}, {}};
+    r.ok = makeSpritePixels(name, file, scale, cache, r.pixels, r.error);
+    box->put(std::move(r));
+  });
+}
+
+void SpriteTextures::submitMore(JobQueue& jobs) {
+  while (inFlight_ < kInFlight && nextToSubmit_ < sprites_.size()) {
+    if (!submitted_[nextToSubmit_]) submit(jobs, nextToSubmit_);
+    ++nextToSubmit_;
+  }
 }
 
 void SpriteTextures::collect(bool wait) {
@@ -301,6 +317,7 @@ void SpriteTextures::upload(Result& r) {
   for (const std::string& note : r.pixels.notes) logWarning(note);
   sprite.pixelsPending = false;
   --waiting_;
+  --inFlight_;
   if (!r.ok) {
     logWarning("Sprite " + sprite.name + ": " + r.error);
     return;
@@ -325,6 +342,7 @@ void SpriteTextures::beginFrame(Engine&) {
     if (std::chrono::duration<double>(Clock::now() - begin).count() >= kUploadBudgetSeconds) break;
   }
   ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(done));
+  if (auto jobs = jobs_.lock()) submitMore(*jobs);
   longestUpload_ = std::max(longestUpload_, std::chrono::duration<double>(Clock::now() - begin).count());
 }
 
@@ -337,13 +355,19 @@ void SpriteTextures::wantDrawn(const UiDrawList& list) {
     auto it = indexOf_.find(item.sprite.get());
     if (it == indexOf_.end() || requested_[it->second]) continue;
     requested_[it->second] = true;
+    // Beyond the sprites in flight if need be: what is on screen comes first.
+    if (!submitted_[it->second]) submit(*jobs, it->second);
     jobs->prioritise("sprite:" + item.sprite->name);
   }
 }
 
 void SpriteTextures::finishAll() {
   if (waiting_ == 0) return;
-  if (auto jobs = jobs_.lock()) jobs->waitIdle();
+  if (auto jobs = jobs_.lock()) {
+    for (size_t i = 0; i < sprites_.size(); ++i)
+      if (!submitted_[i]) submit(*jobs, i);
+    jobs->waitIdle();
+  }
   collect(true);
   for (Result& r : ready_) upload(r);
   ready_.clear();

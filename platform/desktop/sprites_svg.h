@@ -56,6 +56,9 @@ class SpriteTextures : public EngineSystem {
  public:
   /// Main-thread time a frame may spend uploading (one upload always goes through).
   static constexpr double kUploadBudgetSeconds = 0.004;
+  /// Sprites queued, being made or made but not uploaded, at most (those a draw list asks for
+  /// go beyond): the workers run ahead of the uploads, and each made sprite waits in memory.
+  static constexpr size_t kInFlight = 12;
 
   SpriteTextures() = default;
   ~SpriteTextures() override;
@@ -93,9 +96,16 @@ class SpriteTextures : public EngineSystem {
   };
   void upload(Result& result);
   void collect(bool wait);
+  void submit(JobQueue& jobs, size_t index);
+  void submitMore(JobQueue& jobs);
 
   std::vector<std::shared_ptr<Sprite>> sprites_;
   std::vector<bool> requested_;  // moved forward once already
+  std::vector<bool> submitted_;  // queued on the jobs
+  size_t nextToSubmit_ = 0;      // the next to queue in order
+  size_t inFlight_ = 0;          // queued and not uploaded yet
+  ContentCache cache_{""};
+  float rasterScale_ = 2;
   std::vector<std::uint32_t> textures_;
   std::shared_ptr<Mailbox<Result>> mailbox_ = std::make_shared<Mailbox<Result>>();
   std::vector<Result> ready_;  // made, not uploaded yet

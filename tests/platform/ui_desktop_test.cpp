@@ -17,10 +17,7 @@
 #include "platform/ui_system.h"
 #include "support/engine_fixture.h"
 #include "support/log_capture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/offscreen_gl.h"
 
 namespace qv::test {
 namespace {
@@ -198,16 +195,6 @@ TEST_F(UiSdlInputTest, EscapeIsTheBackGestureOfTheAlert) {
 class UiPainterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    // The software GL keeps allocations for the life of the process (its shader JIT among them):
-    // rasterise on this thread and leave its allocations out of the leak check.
-    setenv("LP_NUM_THREADS", "0", 1);
-    __lsan_disable();
-    lsanDisabled_ = true;
-#endif
-    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    savedDriver_ = driver ? driver : "";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
     videoUp_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -222,10 +209,6 @@ class UiPainterTest : public ::testing::Test {
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, savedDriver_.empty() ? nullptr : savedDriver_.c_str());
-#if defined(__SANITIZE_ADDRESS__)
-    if (lsanDisabled_) __lsan_enable();
-#endif
   }
   /// The pixel at (x, y), y up, as 0xRRGGBB.
   std::uint32_t pixel(int x, int y) {
@@ -241,9 +224,8 @@ class UiPainterTest : public ::testing::Test {
   }
 
   static constexpr int kW = 128, kH = 64;
-  std::string savedDriver_;
+  OffscreenGl offscreen_;
   bool videoUp_ = false;
-  bool lsanDisabled_ = false;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
 };

@@ -17,10 +17,7 @@
 #include "platform/desktop/window.h"
 #include "platform/render.h"
 #include "support/engine_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/offscreen_gl.h"
 
 namespace qv {
 namespace {
@@ -28,15 +25,6 @@ namespace {
 class WindowRedrawTest : public test::EngineTest {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    // The software GL keeps allocations for the life of the process (its shader JIT among them).
-    setenv("LP_NUM_THREADS", "0", 1);
-    __lsan_disable();
-    lsanDisabled_ = true;
-#endif
-    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    savedDriver_ = driver ? driver : "";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     DesktopWindow::Options options;
     options.width = 160;
     options.height = 90;
@@ -51,18 +39,11 @@ class WindowRedrawTest : public test::EngineTest {
     box_ = &engine.createObject("Box");
     box_->addComponent<MeshRenderer>(MeshShape::Box, Vec3::one(), Color::hex(0xd04020));
   }
-  void TearDown() override {
-    engine.removeSystem(window_);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, savedDriver_.empty() ? nullptr : savedDriver_.c_str());
-#if defined(__SANITIZE_ADDRESS__)
-    if (lsanDisabled_) __lsan_enable();
-#endif
-  }
+  void TearDown() override { engine.removeSystem(window_); }
 
+  test::OffscreenGl offscreen_;
   DesktopWindow window_;
   GameObject* box_ = nullptr;
-  std::string savedDriver_;
-  bool lsanDisabled_ = false;
 };
 
 TEST_F(WindowRedrawTest, DrawsOnlyFramesThatChangeAndKeepsTheirTimeWhileIdle) {

@@ -14,6 +14,12 @@ void DesktopTouchBridge::onEnable() {
 
 void DesktopTouchBridge::pump() {
   using Control = TouchControlsDriver::Control;
+  // A paused game (its time stands still) takes no blows: keys held meanwhile would queue them
+  // for the moment it resumes. The finger lets go, and a key still held presses again then.
+  if (engine().time().timeScale() == 0) {
+    finger_.releaseAll();
+    return;
+  }
   const qv::Input& input = qv::Input::of(engine());
   qv::Vec2 want;
   auto held = [&](KeyBindings::Action a) {

@@ -256,6 +256,29 @@ TEST_F(UnitsTouch, BridgeWorksTheControlsFromTheKeyboardAsAFingerWould) {
   EXPECT_TRUE(stick->returnToStartPos);  // let go: the knob glides home
 }
 
+TEST_F(UnitsTouch, BridgeTakesNoKeysWhileTheGameIsPaused) {
+  auto& bridge = content::buildTouchScreenControls(engine);
+  screen->setActive(false);
+  screen = &bridge;
+  frames(1);
+  recorder.actions.clear();
+
+  feeder.feed = [](Input& in, std::int64_t) { in.setKey(Key::Z, true); };
+  engine.time().setTimeScale(0);
+  frames(3);
+  EXPECT_TRUE(recorder.actions.empty()) << "a punch held while paused is no blow";
+  EXPECT_FALSE(InputManager::defendKeyDown);
+  engine.time().setTimeScale(1);
+  frames(1);
+  EXPECT_THAT(recorder.actions, ElementsAre(INPUTACTION::PUNCH)) << "still held on resuming: a press then";
+
+  // Paused with the key down: the finger lets go.
+  engine.time().setTimeScale(0);
+  frames(1);
+  EXPECT_THAT(recorder.actions, ElementsAre(INPUTACTION::PUNCH, INPUTACTION::NONE));
+  feeder.feed = nullptr;
+}
+
 TEST_F(UnitsTouch, ThePhoneProfileTakesTouchAloneOnControlsSizedForAThumb) {
   Settings::global().set(std::string(InputProfileSetting::kSetting), "phone");
   GameObject& phone = content::buildTouchScreenControls(engine);
