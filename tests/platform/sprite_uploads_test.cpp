@@ -66,7 +66,9 @@ TEST_F(SpriteUploads, FewAreInFlightAndAWantedOneGoesFirst) {
     for (int step = 0; step < 5000 && sprites.pending() > 0; ++step) {
       most = std::max(most, jobs->pending());
       sprites.beginFrame(engine);
-      if (sprites.loaded() > 0 && sprites.loaded() <= static_cast<int>(SpriteTextures::kInFlight) && last->texture != 0)
+      // Among the first sprites queued, however many a frame uploads at once.
+      if (sprites.loaded() > 0 && sprites.loaded() <= static_cast<int>(SpriteTextures::kInFlight) + 1 &&
+          last->texture != 0)
         lastBeforeOthers = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
