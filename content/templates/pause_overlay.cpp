@@ -26,14 +26,15 @@ void registerPauseOverlay(Engine& engine) {
     root.addComponent<RectTransform>().stretch();
     root.addComponent<Image>().color = Color(0.05f, 0.04f, 0.1f, 0.6f);  // the fight dimmed, and taps caught
 
-    GameObject& panel = uiElement(e, root.transform(), "Panel", {460, 480}, {0, 0});
+    // Sized for the title and two buttons. The training lab shows its button a row below HOME
+    // and grows the panel by that row.
+    GameObject& panel = uiElement(e, root.transform(), "Panel", {460, 370}, {0, 0});
     slicedPlate(panel, "panel", Color::hex(0x2c3566));
-    GameObject& title = uiElement(e, panel.transform(), "Title", {400, 80}, {0, 170});
+    GameObject& title = uiElement(e, panel.transform(), "Title", {400, 80}, {0, 115});
     caption(e, title.transform(), "PAUSED", 52);
-    button(e, panel.transform(), kResumeButton, "RESUME", "button-primary", 60);
-    button(e, panel.transform(), kHomeButton, "HOME", "button-secondary", -50);
-    // The training lab shows it in training.
-    button(e, panel.transform(), kLabButton, "LAB: OFF", "button-secondary", -160);
+    button(e, panel.transform(), kResumeButton, "RESUME", "button-primary", 5);
+    button(e, panel.transform(), kHomeButton, "HOME", "button-secondary", -105);
+    button(e, panel.transform(), kLabButton, "LAB: OFF", "button-secondary", -215);
     panel.transform().find(kLabButton)->gameObject().setActive(false);
     root.setActive(false);
     return root;

@@ -46,6 +46,22 @@ qv::GameObject* byName(qv::GameObject& root, std::string_view name) {
   return nullptr;
 }
 
+/// Grows the panel of the pause overlay by the row from HOME down to the lab's button, its
+/// content moved up by half of it, so that the button sits inside it as HOME does.
+void makeRoomFor(qv::GameObject& labButton) {
+  qv::Transform* panel = labButton.transform().parent();
+  qv::GameObject* home = panel ? byName(panel->gameObject(), "Home") : nullptr;
+  auto* panelRect = panel ? panel->gameObject().getComponent<qv::RectTransform>() : nullptr;
+  auto* homeRect = home ? home->getComponent<qv::RectTransform>() : nullptr;
+  auto* labRect = labButton.getComponent<qv::RectTransform>();
+  if (!panelRect || !homeRect || !labRect) return;
+  const float row = homeRect->anchoredPosition.y - labRect->anchoredPosition.y;
+  if (row <= 0) return;
+  panelRect->sizeDelta.y += row;
+  for (qv::Transform* child : panel->children())
+    if (auto* rect = child->gameObject().getComponent<qv::RectTransform>()) rect->anchoredPosition.y += row / 2;
+}
+
 qv::Text* labelOf(qv::GameObject& o) {
   qv::GameObject* label = byName(o, "Label");
   return label ? label->getComponent<qv::Text>() : nullptr;
@@ -103,6 +119,7 @@ void TrainingLab::start() {
   if (pause)
     if (GameObject* b = byName(*pause, kLabButton)) {
       b->setActive(active_);
+      if (active_) makeRoomFor(*b);
       labButton_ = b->getComponent<qv::Button>();
     }
   if (!active_) {
