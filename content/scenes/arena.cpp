@@ -211,20 +211,24 @@ void addArenaPhysics(Engine& engine, ArenaSize size) {
   block("WallFront", {0, 1.5f, D + 0.5f}, {2 * L + 2, 3, 1});
 }
 
-GameObject& buildFightStage(Engine& engine, ArenaSize size) {
-  buildArena(engine, size);
+GameObject& finishFightStage(Engine& engine, const std::function<void()>& addPhysics, Color background) {
   PhysicsWorld& world = PhysicsWorld::of(engine);
   world.setLayerCollision(Layers::Default, Layers::Player, false);
   world.setLayerCollision(Layers::Default, Layers::Enemy, false);
   return engine.build([&]() -> GameObject& {
-    addArenaPhysics(engine, size);
+    addPhysics();
     GameObject& cameraObject = engine.createObject("Main Camera");
     cameraObject.setTag("MainCamera");
     auto& camera = cameraObject.addComponent<Camera>();
     camera.fieldOfView = 38;
-    camera.background = Color::hex(0xe06a4a);
+    camera.background = background;
     return cameraObject;
   });
+}
+
+GameObject& buildFightStage(Engine& engine, ArenaSize size) {
+  buildArena(engine, size);
+  return finishFightStage(engine, [&] { addArenaPhysics(engine, size); }, Color::hex(0xe06a4a));
 }
 
 }  // namespace qv::content

@@ -11,11 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json.h"
+#include "platform/json_fields.h"
 
 namespace qv::content {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using namespace qv::json_fields;
 
 /// A level file nests four levels deep (waves, a wave, its enemies, a spot); a little room more.
 constexpr int kMaxDepth = 8;
@@ -27,36 +29,7 @@ constexpr int kRosterOpponents = 8;
 constexpr std::array<std::string_view, 5> kPropKinds = {"HealthGourd", "BokkenPickup", "TorchPickup", "WoodenCrate",
                                                          "ClayPot"};
 
-struct Fault {
-  std::string what;
-};
-
-[[noreturn]] void fail(std::string what) { throw Fault{std::move(what)}; }
-
-std::string show(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-
-std::string child(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
 std::string item(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
-
-float number(const Json& j, const std::string& path, double lo, double hi) {
-  if (!j.is_number()) fail(path + " must be a number");
-  const double v = j.get<double>();
-  if (!(v >= lo && v <= hi)) fail(path + " is " + show(v) + ", outside " + show(lo) + ".." + show(hi));
-  return static_cast<float>(v);
-}
-
-int integer(const Json& j, const std::string& path, int lo, int hi) {
-  if (!j.is_number_integer()) fail(path + " must be a whole number");
-  const double v = j.get<double>();
-  if (!(v >= lo && v <= hi)) fail(path + " is " + show(v) + ", outside " + show(lo) + ".." + show(hi));
-  return static_cast<int>(v);
-}
 
 std::string text(const Json& j, const std::string& path) {
   if (!j.is_string()) fail(path + " must be a text");
@@ -71,25 +44,6 @@ const Json& array(const Json& j, const std::string& path, size_t lo, size_t hi) 
     fail(path + " has " + std::to_string(j.size()) + " entries, must have " + std::to_string(lo) + ".." +
          std::to_string(hi));
   return j;
-}
-
-struct Field {
-  const char* key;
-  bool required;
-  std::function<void(const Json&, const std::string&)> read;
-};
-
-/// Reads the known keys of an object in file order; an unknown key, then a missing required
-/// one, is a fault.
-void readObject(const Json& j, const std::string& path, const std::vector<Field>& fields) {
-  if (!j.is_object()) fail((path.empty() ? "the file" : path) + " must be an object");
-  for (const auto& entry : j.items()) {
-    auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return entry.key() == x.key; });
-    if (f == fields.end()) fail(child(path, entry.key()) + " is not a known key");
-    f->read(entry.value(), child(path, entry.key()));
-  }
-  for (const Field& f : fields)
-    if (f.required && !j.contains(f.key)) fail(child(path, f.key) + " is missing");
 }
 
 StageTheme theme(const Json& j, const std::string& path) {
@@ -209,7 +163,7 @@ std::optional<LevelData> parseLevelData(std::string_view text, const std::string
       case JsonFault::Kind::DuplicateKey: fail("names the key \"" + fault.detail + "\" twice in one object");
     }
     return Reader().level(*j);
-  } catch (const Fault& f) {
+  } catch (const FieldFault& f) {
     error = source + ": " + f.what;
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "content/scenes/arena.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 
@@ -372,19 +373,7 @@ GameObject& buildLevelStage(Engine& engine, StageTheme theme, float length, cons
     endWall(b, ends, stageX(length, length), -1);
     backdrop(b, theme);
   });
-  PhysicsWorld& world = PhysicsWorld::of(engine);
-  // Pickups and fighters pass through each other: a fighter walks onto a pickup.
-  world.setLayerCollision(Layers::Default, Layers::Player, false);
-  world.setLayerCollision(Layers::Default, Layers::Enemy, false);
-  return engine.build([&]() -> GameObject& {
-    addStagePhysics(engine, length);
-    GameObject& cameraObject = engine.createObject("Main Camera");
-    cameraObject.setTag("MainCamera");
-    auto& camera = cameraObject.addComponent<Camera>();
-    camera.fieldOfView = 38;
-    camera.background = palette.background;
-    return cameraObject;
-  });
+  return finishFightStage(engine, [&] { addStagePhysics(engine, length); }, palette.background);
 }
 
 }  // namespace qv::content

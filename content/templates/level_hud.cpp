@@ -80,12 +80,7 @@ Text& label(Engine& engine, Transform& parent, std::string_view name, Vec2 ancho
 
 Button& button(Engine& engine, Transform& panel, std::string_view name, const char* text, std::string_view sprite,
                float x) {
-  GameObject& o = uiElement(engine, panel, name, kButtonSize, {x, -kPanelSize.y / 2 + 70});
-  Image& image = slicedPlate(o, sprite, Color::hex(0x4a5a9a));
-  auto& b = o.addComponent<Button>();
-  b.targetGraphic = &image;
-  caption(engine, o.transform(), text, 26);
-  return b;
+  return captionButton(engine, panel, name, sprite, text, 26, kButtonSize, {x, -kPanelSize.y / 2 + 70});
 }
 
 GameObject& levelCompleteScreen(Engine& engine, Transform& root, int number, const std::string& name) {
@@ -157,10 +152,7 @@ GameObject& buildLevelHUD(Engine& engine, int number, const std::string& name, E
     // The game-over screen restarts the level at a punch or a kick; its Home leaves instead, so
     // a level the player cannot win is never a trap.
     if (GameObject* over = byName(root, BattleHUDNames::GameOver)) {
-      GameObject& home = uiElement(engine, over->transform(), N::Home, kButtonSize, {0, -150});
-      Image& image = slicedPlate(home, "button-secondary", Color::hex(0x4a5a9a));
-      home.addComponent<Button>().targetGraphic = &image;
-      caption(engine, home.transform(), "HOME", 26);
+      captionButton(engine, over->transform(), N::Home, "button-secondary", "HOME", 26, kButtonSize, {0, -150});
     }
     goHint(engine, root.transform());
     GameObject& complete = levelCompleteScreen(engine, root.transform(), number, name);

@@ -32,16 +32,6 @@ Button& pictureButton(Engine& engine, Transform& parent, std::string_view name, 
   return button;
 }
 
-Button& captionButton(Engine& engine, Transform& parent, std::string_view name, std::string_view sprite,
-                      const std::string& text, float textSize, Vec2 size, Vec2 position) {
-  GameObject& o = uiElement(engine, parent, name, size, position);
-  Image& image = slicedPlate(o, sprite, kSteel);
-  auto& button = o.addComponent<Button>();
-  button.targetGraphic = &image;
-  caption(engine, o.transform(), text, textSize);
-  return button;
-}
-
 Image& picture(Engine& engine, Transform& parent, std::string_view name, std::string_view sprite, Vec2 size,
                Vec2 position) {
   GameObject& o = uiElement(engine, parent, name, size, position);

@@ -18,10 +18,6 @@ GameObject& popupPanel(Engine& engine, Transform& canvas, std::string_view name,
 Button& pictureButton(Engine& engine, Transform& parent, std::string_view name, std::string_view sprite, Vec2 size,
                       Vec2 position);
 
-/// A sliced button with a caption.
-Button& captionButton(Engine& engine, Transform& parent, std::string_view name, std::string_view sprite,
-                      const std::string& text, float textSize, Vec2 size, Vec2 position);
-
 /// A picture that takes no taps, proportions kept.
 Image& picture(Engine& engine, Transform& parent, std::string_view name, std::string_view sprite, Vec2 size,
                Vec2 position);

@@ -52,12 +52,7 @@ Image& banner(Engine& engine, Transform& panel, const char* name, const char* te
 
 Button& button(Engine& engine, Transform& panel, const char* name, const char* text, std::string_view sprite,
                float x) {
-  GameObject& o = uiElement(engine, panel, name, kButtonSize, {x, -kPanelSize.y / 2 + 66});
-  Image& image = slicedPlate(o, sprite, Color::hex(0x4a5a9a));
-  auto& b = o.addComponent<Button>();
-  b.targetGraphic = &image;
-  caption(engine, o.transform(), text, 26);
-  return b;
+  return captionButton(engine, panel, name, sprite, text, 26, kButtonSize, {x, -kPanelSize.y / 2 + 66});
 }
 
 }  // namespace

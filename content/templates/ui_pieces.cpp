@@ -49,4 +49,14 @@ Text& caption(Engine& engine, Transform& parent, const std::string& text, float 
   return t;
 }
 
+Button& captionButton(Engine& engine, Transform& parent, std::string_view name, std::string_view sprite,
+                      const std::string& text, float textSize, Vec2 size, Vec2 position) {
+  GameObject& o = uiElement(engine, parent, name, size, position);
+  Image& image = slicedPlate(o, sprite, Color::hex(0x4a5a9a));
+  auto& button = o.addComponent<Button>();
+  button.targetGraphic = &image;
+  caption(engine, o.transform(), text, textSize);
+  return button;
+}
+
 }  // namespace qv::content

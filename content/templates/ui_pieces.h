@@ -24,4 +24,9 @@ Text& textElement(Engine& engine, Transform& parent, std::string_view name, Vec2
 /// A child "Label" filling its parent: bold white text with a dark outline, on one line.
 Text& caption(Engine& engine, Transform& parent, const std::string& text, float size);
 
+/// A sliced button (the steel plate when its sprite is not loaded) that tints its plate when
+/// pressed, with a caption, centred on its parent's centre at `position`.
+Button& captionButton(Engine& engine, Transform& parent, std::string_view name, std::string_view sprite,
+                      const std::string& text, float textSize, Vec2 size, Vec2 position);
+
 }  // namespace qv::content

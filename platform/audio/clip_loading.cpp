@@ -70,6 +70,19 @@ ClipNote makeSamples(const AudioClipPtr& clip, const std::string& fileName, cons
   return note;
 }
 
+/// A recipe's clip with its rate and length and no samples yet; none, with an error line, when
+/// the recipe cannot say them.
+std::shared_ptr<AudioClip> clipWithoutSamples(const SoundRecipeFile& file) {
+  int rate = 0;
+  size_t frames = 0;
+  std::string error;
+  if (!describeRecipe(file.text, rate, frames, error)) {
+    logError("Sound recipe " + file.fileName + ": " + error);
+    return nullptr;
+  }
+  return std::make_shared<AudioClip>(file.name, rate, frames);
+}
+
 }  // namespace
 
 struct AudioSystem::Stream {
@@ -90,17 +103,11 @@ int AudioSystem::loadClips(const std::string& folder, ClipSamples how) {
     return count;
   }
   int count = 0;
-  for (const SoundRecipeFile& file : readSoundRecipeFiles(folder)) {
-    int rate = 0;
-    size_t frames = 0;
-    std::string error;
-    if (!describeRecipe(file.text, rate, frames, error)) {
-      logError("Sound recipe " + file.fileName + ": " + error);
-      continue;
+  for (const SoundRecipeFile& file : readSoundRecipeFiles(folder))
+    if (auto clip = clipWithoutSamples(file)) {
+      addClip(std::move(clip));
+      ++count;
     }
-    addClip(std::make_shared<AudioClip>(file.name, rate, frames));
-    ++count;
-  }
   return count;
 }
 
@@ -110,14 +117,8 @@ int AudioSystem::streamClips(const std::string& folder, const std::shared_ptr<Jo
   stream_->jobs = jobs;
   int count = 0;
   for (const SoundRecipeFile& file : readSoundRecipeFiles(folder)) {
-    int rate = 0;
-    size_t frames = 0;
-    std::string error;
-    if (!describeRecipe(file.text, rate, frames, error)) {
-      logError("Sound recipe " + file.fileName + ": " + error);
-      continue;
-    }
-    auto clip = std::make_shared<AudioClip>(file.name, rate, frames);
+    auto clip = clipWithoutSamples(file);
+    if (!clip) continue;
     addClip(clip);
     ++count;
     ++stream_->pending;

@@ -13,12 +13,6 @@
 namespace qv::app {
 namespace {
 
-std::vector<nlohmann::json> run(const std::vector<std::string>& args) {
-  std::string out;
-  EXPECT_EQ(test::runGameCaptured(args, out), 0);
-  return test::traceLines(out);
-}
-
 std::vector<std::string> battleEvents(const std::vector<nlohmann::json>& trace) {
   std::vector<std::string> events;
   for (const auto& j : trace)
@@ -31,7 +25,7 @@ TEST(BattleScene, ABotBattleRunsItsRoundsToTheResultAndASeedRepeatsIt) {
   const std::vector<std::string> args = {"--headless", "--scene",  "Game", "--bot", "--trace", "--frames", "9000",
                                          "--seed",     "3",        "--setting", "game.test_build=true", "--data-dir",
                                          data.path()};
-  const auto trace = run(args);
+  const auto trace = test::runGameTrace(args);
   const auto events = battleEvents(trace);
   ASSERT_GE(events.size(), 6u);
   EXPECT_EQ(events.front(), "countdown");
@@ -66,7 +60,7 @@ TEST(BattleScene, ABotBattleRunsItsRoundsToTheResultAndASeedRepeatsIt) {
   test::TempDir again;
   std::vector<std::string> same = args;
   same.back() = again.path();
-  EXPECT_EQ(battleEvents(run(same)), events);
+  EXPECT_EQ(battleEvents(test::runGameTrace(same)), events);
 }
 
 TEST(BattleScene, ThePauseButtonFreezesTheFightAndResumeGoesOn) {
@@ -74,7 +68,7 @@ TEST(BattleScene, ThePauseButtonFreezesTheFightAndResumeGoesOn) {
   const std::string script = data.path() + "/pause.jsonl";
   std::ofstream(script) << "{\"frame\": 300, \"kind\": \"tap\", \"object\": \"Pause\"}\n"
                            "{\"frame\": 600, \"kind\": \"tap\", \"object\": \"Resume\"}\n";
-  const auto trace = run({"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "900", "--script", script,
+  const auto trace = test::runGameTrace({"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "900", "--script", script,
                           "--data-dir", data.path() + "/data"});
   int before = 0, during = 0, after = 0;
   for (const auto& j : trace) {
@@ -101,7 +95,7 @@ TEST(BattleScene, ThePhoneProfilePlaysABattleWithTouchAlone) {
                                      "--data-dir", dir.path() + "/" + profile + (holdKeys ? "-keys" : "")};
     if (holdKeys) args.insert(args.end(), {"--script", keys});
     std::vector<nlohmann::json> lines;
-    for (auto& j : run(args))
+    for (auto& j : test::runGameTrace(args))
       if (j.value("kind", "") == "combat" || j.value("kind", "") == "battle" ||
           (j.value("kind", "") == "log" && j.value("level", "") != "debug"))
         lines.push_back(std::move(j));

@@ -16,12 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> run(const std::vector<std::string>& args) {
-  std::string out;
-  EXPECT_EQ(test::runGameCaptured(args, out), 0);
-  return test::traceLines(out);
-}
-
 std::string script(const test::TempDir& dir, const std::string& name, const std::vector<std::string>& lines) {
   const std::string path = dir.path() + "/" + name;
   std::ofstream out(path);
@@ -54,7 +48,7 @@ TEST(ControlsPanel, TheMouseTheKeyboardAndAPadEachRebindAndTheNextBattleUsesIt) 
   lines.push_back(pad(22, 11));
   lines.push_back(pad(24, 0));
   lines.push_back(pad(26, 5));
-  run({"--headless", "--scene", "Controls", "--frames", "30", "--script", script(dir, "page.jsonl", lines),
+  test::runGameTrace({"--headless", "--scene", "Controls", "--frames", "30", "--script", script(dir, "page.jsonl", lines),
        "--data-dir", data});
   const KeyBindings b = saved(data);
   EXPECT_EQ(b.punch, std::vector<Key>{Key::V});
@@ -63,14 +57,14 @@ TEST(ControlsPanel, TheMouseTheKeyboardAndAPadEachRebindAndTheNextBattleUsesIt) 
   EXPECT_EQ(b.padPunch, std::vector<int>{2}) << "the others keep theirs";
 
   // A conflict swaps: Z (free now) goes to kick, and then kick's Z to punch gives kick punch's V.
-  run({"--headless", "--scene", "Controls", "--frames", "30", "--data-dir", data, "--script",
+  test::runGameTrace({"--headless", "--scene", "Controls", "--frames", "30", "--data-dir", data, "--script",
        script(dir, "swap.jsonl",
               {"{\"frame\": 5, \"kind\": \"tap\", \"object\": \"ControlsPanel/Punch\"}", key(7, "B")})});
   EXPECT_EQ(saved(data).punch, std::vector<Key>{Key::B});
   EXPECT_EQ(saved(data).kick, std::vector<Key>{Key::V});
 
   // The next battle (training, with the lab's meter in the trace): V kicks now, X does nothing.
-  const auto battle = run({"--headless", "--scene", "Game", "--setting", "game.training=true", "--trace", "--frames",
+  const auto battle = test::runGameTrace({"--headless", "--scene", "Game", "--setting", "game.training=true", "--trace", "--frames",
                            "300", "--data-dir", data, "--script",
                            script(dir, "fight.jsonl", {key(200, "X"), key(250, "V")})});
   std::vector<std::int64_t> attacks;
@@ -80,7 +74,7 @@ TEST(ControlsPanel, TheMouseTheKeyboardAndAPadEachRebindAndTheNextBattleUsesIt) 
   EXPECT_GT(attacks[0], 250);
 
   // Reset: the defaults again.
-  run({"--headless", "--scene", "Controls", "--frames", "20", "--data-dir", data, "--script",
+  test::runGameTrace({"--headless", "--scene", "Controls", "--frames", "20", "--data-dir", data, "--script",
        script(dir, "reset.jsonl", {"{\"frame\": 5, \"kind\": \"tap\", \"object\": \"ControlsPanel/Reset\"}"})});
   EXPECT_EQ(saved(data).punch, std::vector<Key>{Key::Z});
   EXPECT_EQ(saved(data).padJump, std::vector<int>{0});
@@ -89,7 +83,7 @@ TEST(ControlsPanel, TheMouseTheKeyboardAndAPadEachRebindAndTheNextBattleUsesIt) 
 TEST(ControlsPanel, OpensFromTheMainScreensSettings) {
   test::TempDir dir;
   const std::string data = dir.path() + "/data";
-  run({"--headless", "--frames", "90", "--data-dir", data, "--script",
+  test::runGameTrace({"--headless", "--frames", "90", "--data-dir", data, "--script",
        script(dir, "menu.jsonl",
               {"{\"frame\": 5, \"kind\": \"tap\", \"object\": \"Settings\"}",
                "{\"frame\": 40, \"kind\": \"tap\", \"object\": \"SettingsPanel/Controls\"}",

@@ -53,9 +53,7 @@ Played play(const std::string& script, std::vector<std::string> args) {
   const std::string file = data.path() + "/script.jsonl";
   std::ofstream(file) << script;
   args.insert(args.end(), {"--headless", "--trace", "--script", file, "--data-dir", data.path() + "/data"});
-  std::string out;
-  EXPECT_EQ(test::runGameCaptured(args, out), 0);
-  return Played{test::traceLines(out)};
+  return Played{test::runGameTrace(args)};
 }
 
 TEST(SceneFlow, TheRunsServicesStartOnceThroughBothMainScreensABattleAndALevel) {

@@ -16,12 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> run(const std::vector<std::string>& args) {
-  std::string out;
-  EXPECT_EQ(test::runGameCaptured(args, out), 0);
-  return test::traceLines(out);
-}
-
 std::string writeScript(const test::TempDir& dir, const std::string& name, const std::string& text) {
   const std::string path = dir.path() + "/" + name;
   std::ofstream(path) << text;
@@ -57,7 +51,7 @@ TEST(TrainingLab, TheFrameMeterCountsAPunchAsItsClipTimesIt) {
   ASSERT_GT(check, 0);
   test::TempDir dir;
   // The fight starts at frame 181; the player punches the air where it stands.
-  const auto trace = run(training(dir.path() + "/data",
+  const auto trace = test::runGameTrace(training(dir.path() + "/data",
                                   writeScript(dir, "punch.jsonl", "{\"frame\": 200, \"kind\": \"key\", \"key\": \"Z\"}\n"),
                                   260));
   const auto line = std::find_if(trace.begin(), trace.end(), [](const json& j) {
@@ -80,13 +74,13 @@ TEST(TrainingLab, ADummyThatBlocksEverythingTakesNoHitFromNormalAttacks) {
                                          "{\"frame\": 192, \"kind\": \"tap\", \"object\": \"Dummy\"}\n");
   auto args = training(dir.path() + "/a", script, 2400);
   args.insert(args.end(), {"--bot", "--setting", "lab.open=true"});
-  const auto blocking = run(args);
+  const auto blocking = test::runGameTrace(args);
   EXPECT_EQ(count(blocking, "combat", "hit", "Enemy"), 0u);
   EXPECT_GE(count(blocking, "combat", "block", "Enemy"), 5u);
   EXPECT_EQ(count(blocking, "combat", "hit", "Player"), 0u) << "a blocking dummy does not attack";
 
   // Its own AI (the default) takes hits and strikes back.
-  const auto fighting = run({"--headless", "--scene", "Game", "--bot", "--setting", "game.training=true", "--setting",
+  const auto fighting = test::runGameTrace({"--headless", "--scene", "Game", "--bot", "--setting", "game.training=true", "--setting",
                              "lab.open=true", "--trace", "--frames", "2400", "--data-dir", dir.path() + "/b"});
   EXPECT_GE(count(fighting, "combat", "hit", "Enemy"), 3u);
   EXPECT_GE(count(fighting, "combat", "hit", "Player"), 1u);
@@ -101,7 +95,7 @@ TEST(TrainingLab, NothingOfItShowsOutsideTrainingEvenWhenTheStoreSaysOpen) {
                                        "{\"frame\": 210, \"kind\": \"tap\", \"object\": \"Lab\"}\n"
                                        "{\"frame\": 220, \"kind\": \"tap\", \"object\": \"Resume\"}\n"
                                        "{\"frame\": 230, \"kind\": \"tap\", \"object\": \"HitVolumes\"}\n");
-  const auto first = run(training(data, open, 240));
+  const auto first = test::runGameTrace(training(data, open, 240));
   EXPECT_FALSE(warnedAbout(first, "Lab"));
   EXPECT_FALSE(warnedAbout(first, "HitVolumes"));
 
@@ -110,11 +104,11 @@ TEST(TrainingLab, NothingOfItShowsOutsideTrainingEvenWhenTheStoreSaysOpen) {
                                            "{\"frame\": 200, \"kind\": \"tap\", \"object\": \"HitVolumes\"}\n"
                                            "{\"frame\": 210, \"kind\": \"tap\", \"object\": \"Pause\"}\n"
                                            "{\"frame\": 220, \"kind\": \"tap\", \"object\": \"Lab\"}\n");
-  const auto second = run(training(data, tapPanel, 240));
+  const auto second = test::runGameTrace(training(data, tapPanel, 240));
   EXPECT_FALSE(warnedAbout(second, "HitVolumes"));
 
   // A real battle with the same store: no panel, no Lab button, no meter.
-  const auto battle = run({"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "900", "--script", tapPanel,
+  const auto battle = test::runGameTrace({"--headless", "--scene", "Game", "--bot", "--trace", "--frames", "900", "--script", tapPanel,
                            "--setting", "lab.open=true", "--data-dir", data});
   EXPECT_TRUE(warnedAbout(battle, "HitVolumes"));
   EXPECT_TRUE(warnedAbout(battle, "Lab"));

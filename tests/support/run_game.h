@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
@@ -39,6 +40,13 @@ inline std::vector<nlohmann::json> traceLines(const std::string& text) {
     if (!j.is_discarded()) out.push_back(std::move(j));
   }
   return out;
+}
+
+/// The trace lines of a run that must end with exit code 0.
+inline std::vector<nlohmann::json> runGameTrace(const std::vector<std::string>& args) {
+  std::string out;
+  EXPECT_EQ(runGameCaptured(args, out), 0);
+  return traceLines(out);
 }
 
 }  // namespace qv::test

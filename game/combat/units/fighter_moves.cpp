@@ -11,31 +11,17 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json.h"
+#include "platform/json_fields.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using namespace qv::json_fields;
 
 /// Deeper than any moves file or controller needs (a record sits at level 4).
 constexpr int kMaxDepth = 16;
 /// More steps than any chain or attack list is meant to have.
 constexpr size_t kMaxAttacks = 16;
-
-struct Fault {
-  std::string what;
-};
-
-[[noreturn]] void fail(std::string what) { throw Fault{std::move(what)}; }
-
-std::string child(const std::string& path, std::string_view key) {
-  return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
-
-std::string show(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
 
 /// Parses a moves file: JSON nested at most kMaxDepth deep, no key named twice in one object
 /// (the library would keep one of them silently).
@@ -61,22 +47,6 @@ std::optional<std::string> readFile(const std::string& path) {
 
 // --- Values ------------------------------------------------------------------------------------
 
-/// A number within lo..hi; with `aboveLo` it must also differ from lo.
-float number(const Json& j, const std::string& path, double lo, double hi, bool aboveLo = false) {
-  if (!j.is_number()) fail(path + " must be a number");
-  double v = j.get<double>();
-  if (aboveLo && !(v > lo)) fail(path + " is " + show(v) + ", must be above " + show(lo));
-  if (!(v >= lo && v <= hi)) fail(path + " is " + show(v) + ", outside " + show(lo) + ".." + show(hi));
-  return static_cast<float>(v);
-}
-
-int integer(const Json& j, const std::string& path, int lo, int hi) {
-  if (!j.is_number_integer()) fail(path + " must be a whole number");
-  double v = j.get<double>();
-  if (!(v >= lo && v <= hi)) fail(path + " is " + show(v) + ", outside " + show(lo) + ".." + show(hi));
-  return static_cast<int>(v);
-}
-
 bool boolean(const Json& j, const std::string& path) {
   if (!j.is_boolean()) fail(path + " must be true or false");
   return j.get<bool>();
@@ -88,27 +58,6 @@ std::string text(const Json& j, const std::string& path) {
 }
 
 // --- Objects -----------------------------------------------------------------------------------
-
-struct Field {
-  const char* key;
-  bool required;
-  std::function<void(const Json&, const std::string&)> read;
-};
-
-/// Reads the known keys of an object in file order; an unknown key, then a missing required
-/// one, is a fault.
-void readObject(const Json& j, const std::string& path, const std::vector<Field>& fields) {
-  if (!j.is_object()) fail((path.empty() ? "the file" : path) + " must be an object");
-  for (const auto& item : j.items()) {
-    const std::string& key = item.key();
-    const Json& value = item.value();
-    auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return key == x.key; });
-    if (f == fields.end()) fail(child(path, key) + " is not a known key");
-    f->read(value, child(path, key));
-  }
-  for (const Field& f : fields)
-    if (f.required && !j.contains(f.key)) fail(child(path, f.key) + " is missing");
-}
 
 // Small adapters from a field to its reader.
 auto num(float& out, double lo, double hi, bool aboveLo = false) {
@@ -278,7 +227,7 @@ std::optional<TriggerNames> loadControllerTriggers(const std::string& path, std:
         out.insert(name->get<std::string>());
     }
     return out;
-  } catch (const Fault& f) {
+  } catch (const FieldFault& f) {
     error = path + ": " + f.what;
     return std::nullopt;
   } catch (const Json::exception& e) {
@@ -293,7 +242,7 @@ std::optional<FighterMoves> parseFighterMoves(std::string_view text, const std::
     FighterMoves moves = Reader(triggers).file(parseText(text));
     moves.build = std::filesystem::path(source).stem().string();
     return moves;
-  } catch (const Fault& f) {
+  } catch (const FieldFault& f) {
     error = source + ": " + f.what;
     return std::nullopt;
   } catch (const Json::exception& e) {  // a case the checks above missed: refused all the same
