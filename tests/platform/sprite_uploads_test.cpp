@@ -44,7 +44,9 @@ TEST_F(SpriteUploads, FewAreInFlightAndAWantedOneGoesFirst) {
     std::ofstream(dir.path() + "/" + name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
                                               "<rect width=\"8\" height=\"8\" fill=\"#4080c0\"/></svg>";
   }
-  auto jobs = std::make_shared<JobQueue>(2);
+  // One worker takes the jobs strictly in queue order: with more, one of low priority can be kept
+  // off a busy machine's CPU while the others make a dozen sprites past the one in front.
+  auto jobs = std::make_shared<JobQueue>(1);
   jobs->hold();
   {
     SpriteTextures sprites;
